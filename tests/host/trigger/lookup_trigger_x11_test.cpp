@@ -5,6 +5,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWidget>
 
 #include "host/trigger/lookup_trigger.h"
 #include "platform/coordinates.h"
@@ -184,6 +185,67 @@ TEST_F(LookupTriggerX11Test, SavingACombinationHeldByAnotherClientIsRefused) {
                 "hotkey_unavailable", "Shortcut is unavailable or already in use.", {}}));
   EXPECT_EQ(trigger->lookupShortcutBinding(), ShortcutBinding::defaultBinding());
   EXPECT_TRUE(trigger->commandTapMonitor()->isRunning()) << "the old binding still works";
+}
+
+// Recording through this application's own key events, while one of its windows has the focus.
+class RecordingX11Test : public LookupTriggerX11Test {
+ protected:
+  void SetUp() override {
+    LookupTriggerX11Test::SetUp();
+    window.resize(200, 100);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return QGuiApplication::focusWindow() != nullptr; }, 5s));
+    startUp();
+  }
+  // Opens a recording; the reply lands in `response`.
+  void record() {
+    response.reset();
+    auto reply = std::make_shared<toolkit::MethodResult>(
+        toolkit::BinaryReply(&messenger, "zendra/main_window", [this](const QByteArray& bytes) {
+          response = toolkit::StandardMethodCodec::decodeEnvelope(bytes);
+        }));
+    trigger->beginLookupShortcutRecording(std::move(*reply));
+    ASSERT_TRUE(trigger->isRecording());
+  }
+
+  QWidget window;
+  toolkit::BinaryMessenger messenger;
+  std::optional<toolkit::MethodResponse> response;
+};
+
+TEST_F(RecordingX11Test, KeysOfThisApplicationMakeTheBinding) {
+  record();
+  // Command-Q (Super+Q): refused.
+  ASSERT_TRUE(xdotool({"key", "super+q"}));
+  ASSERT_TRUE(waitUntil([&] { return response.has_value(); }, 3s));
+  EXPECT_EQ(response->methodError().code, "invalid_shortcut");
+  EXPECT_EQ(response->methodError().message,
+            "Use a shortcut that does not conflict with macOS commands.");
+  // Option-Shift-K, answered on K's release.
+  record();
+  ASSERT_TRUE(xdotool({"keydown", "Alt_L", "keydown", "Shift_L", "keydown", "k"}));
+  spin(200ms);
+  EXPECT_FALSE(response.has_value()) << "held back until K comes up";
+  ASSERT_TRUE(xdotool({"keyup", "k", "keyup", "Shift_L", "keyup", "Alt_L"}));
+  ASSERT_TRUE(waitUntil([&] { return response.has_value(); }, 3s));
+  ASSERT_TRUE(response->isSuccess()) << response->methodError().message;
+  EXPECT_EQ(response->value(), EncodableValue(EncodableMap{{"actionId", "lookupTrigger"},
+                                                           {"kind", "keyCombo"},
+                                                           {"keyCode", 40},
+                                                           {"modifiers", 2560},
+                                                           {"displayLabel", "⇧⌥K"}}));
+  EXPECT_TRUE(trigger->isLookupHotKeyRegistered());
+  // Right Control tap: back to a tap binding, the hot key is released.
+  record();
+  EXPECT_FALSE(trigger->isLookupHotKeyRegistered());
+  other.fakeKey(XK_Control_R, true);
+  other.fakeKey(XK_Control_R, false);
+  ASSERT_TRUE(waitUntil([&] { return response.has_value(); }, 3s));
+  ASSERT_TRUE(response->isSuccess()) << response->methodError().message;
+  EXPECT_EQ(*response->value().find("displayLabel"), EncodableValue("Right Control"));
+  EXPECT_FALSE(trigger->isLookupHotKeyRegistered());
+  EXPECT_TRUE(trigger->localOptionTapMonitor()->isRunning());
 }
 
 }  // namespace
