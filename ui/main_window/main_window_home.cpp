@@ -38,8 +38,7 @@ const QString kUpdateFailure = QStringLiteral("Update failed.");
 // would only repeat them, so recording ends with the message shown.
 bool endsRecording(const std::string& code) {
   return code == "recording_unavailable" || code == "recording_in_progress" ||
-         code == "bad_arguments" || code == "app_unavailable" || code == "not_implemented" ||
-         code == "invalid_response";
+         code == "bad_arguments" || code == "app_unavailable" || code == "invalid_response";
 }
 
 QString qtext(const std::string& text) {
@@ -63,9 +62,11 @@ QWidget* centredPage(QWidget* content, QWidget* parent) {
 }
 
 QCoro::Task<> sendTextInputFocus(NativeMainWindowTextInputFocusReporter* reporter, bool focused) {
-  const auto result = co_await reporter->setTextInputFocused(focused);
-  if (!result)
-    qInfo().noquote() << "Zendra main window focus update failed: " + qtext(result.error());
+  try {
+    co_await reporter->setTextInputFocused(focused);
+  } catch (const std::exception& error) {
+    qInfo().noquote() << QStringLiteral("Zendra main window focus update failed: ") + error.what();
+  }
 }
 
 }  // namespace

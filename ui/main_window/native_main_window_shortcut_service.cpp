@@ -1,6 +1,7 @@
 // The App side of the lookup-shortcut methods of `zendra/main_window`.
 #include "ui/main_window/native_main_window_shortcut_service.h"
 
+#include "ui/lookup/channel_exception.h"
 #include "ui/lookup/record_fields.h"
 
 namespace zendra::ui {
@@ -27,13 +28,14 @@ QCoro::Task<ShortcutBinding> NativeMainWindowShortcutService::invokeBinding(std:
   // Nothing of `this` is touched after the wait: the service may be gone by then.
   const toolkit::EncodableValue arguments(toolkit::EncodableMap{{"actionId", "lookupTrigger"}});
   const toolkit::MethodResponse response = co_await channel_.call(method, arguments);
-  if (response.isNotImplemented()) throw ShortcutException("not_implemented", kDefaultMessage);
-  if (response.isError()) {
-    const toolkit::MethodError& error = response.methodError();
-    if (error.code == "cancelled") throw ShortcutRecordingCancelled();
-    throw ShortcutException(error.code, error.message.empty() ? kDefaultMessage : error.message);
+  toolkit::EncodableValue value;
+  try {
+    value = successValueOf(response, "zendra/main_window", method);
+  } catch (const ChannelException& error) {
+    if (error.code() == "cancelled") throw ShortcutRecordingCancelled();
+    throw ShortcutException(error.code(),
+                            error.message().empty() ? kDefaultMessage : error.message());
   }
-  const toolkit::EncodableValue& value = response.value();
   if (value.isNull()) co_return ShortcutBinding::defaultBinding();
   const auto* map = value.getIf<toolkit::EncodableMap>();
   if (!map) throw ShortcutException("invalid_response", kDefaultMessage);

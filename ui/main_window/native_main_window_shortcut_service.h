@@ -12,10 +12,10 @@ namespace zendra::ui {
 
 // Reads the lookup trigger binding from the host and asks the host to record a new one. Both
 // calls carry {"actionId": "lookupTrigger"}. A null reply is the default binding; a channel
-// error "cancelled" throws ShortcutRecordingCancelled; any other channel error, a
-// not-implemented reply (code "not_implemented") or a reply that is not a binding map (code
-// "invalid_response") throws ShortcutException, with "Shortcut update failed." when the host
-// gave no message. The messenger must outlive the service; calls in flight may outlive it.
+// error "cancelled" throws ShortcutRecordingCancelled; any other channel error or a reply that
+// is not a binding map (code "invalid_response") throws ShortcutException, with "Shortcut
+// update failed." when the host gave no message. A host without the method throws
+// MissingChannelMethod. The messenger must outlive the service; calls in flight may outlive it.
 //
 //   ShortcutBinding binding = co_await service.getShortcutBinding();
 class NativeMainWindowShortcutService {

@@ -6,7 +6,6 @@
 
 #include "toolkit/binary_messenger.h"
 #include "toolkit/method_channel.h"
-#include "toolkit/result.h"
 
 namespace zendra::ui {
 
@@ -16,9 +15,9 @@ class NativeMainWindowTextInputFocusReporter {
  public:
   explicit NativeMainWindowTextInputFocusReporter(toolkit::BinaryMessenger& messenger);
 
-  // Completes when the host answers; a channel error or a not-implemented reply comes back as
-  // its printed form ("code: message").
-  QCoro::Task<Result<Unit, std::string>> setTextInputFocused(bool focused);
+  // Completes when the host answers. Throws ChannelException for an error reply and
+  // MissingChannelMethod when the host does not implement it.
+  QCoro::Task<void> setTextInputFocused(bool focused);
 
  private:
   toolkit::MethodChannel channel_;

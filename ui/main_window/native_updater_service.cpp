@@ -3,6 +3,7 @@
 
 #include <QDebug>
 
+#include "ui/lookup/channel_exception.h"
 #include "ui/lookup/record_fields.h"
 
 namespace zendra::ui {
@@ -20,12 +21,12 @@ QCoro::Task<toolkit::EncodableValue> NativeUpdaterService::invoke(
     std::string method, toolkit::EncodableValue arguments) {
   // Nothing of `this` is touched after the wait: the service may be gone by then.
   const toolkit::MethodResponse response = co_await methods_.call(method, arguments);
-  if (response.isNotImplemented()) throw UpdaterException("not_implemented", kDefaultMessage);
-  if (response.isError()) {
-    const toolkit::MethodError& error = response.methodError();
-    throw UpdaterException(error.code, error.message.empty() ? kDefaultMessage : error.message);
+  try {
+    co_return successValueOf(response, "zendra/updater", method);
+  } catch (const ChannelException& error) {
+    throw UpdaterException(error.code(),
+                           error.message().empty() ? kDefaultMessage : error.message());
   }
-  co_return response.value();
 }
 
 QCoro::Task<AppVersionInfo> NativeUpdaterService::getCurrentVersion() {

@@ -14,8 +14,8 @@ namespace zendra::ui {
 
 // Asks the host for the running version, a user-initiated update check and the install of a
 // staged update, and follows the host's update state. Every call throws UpdaterException for a
-// channel error (with "Update failed." when the host gave no message), for a not-implemented
-// reply (code "not_implemented") and for a reply of the wrong shape (code "invalid_response").
+// channel error (with "Update failed." when the host gave no message) and for a reply of the
+// wrong shape (code "invalid_response"); a host without the method throws MissingChannelMethod.
 // The messenger must outlive the service and its subscriptions; calls in flight may outlive
 // the service.
 class NativeUpdaterService {

@@ -121,6 +121,19 @@ TEST_F(MainWindowAccountTest, AHostThatCannotRecordEndsRecordingInsteadOfAskingF
   ASSERT_TRUE(waitUntil([&] { return recordCalls() == 2; }));
 }
 
+TEST_F(MainWindowAccountTest, AHostWithoutRecordingEndsRecordingWithAGeneralMessage) {
+  host.on("zendra/main_window", "recordShortcut",
+          [](const MethodCall&, MethodResult result) { result.notImplemented(); });
+  start();
+  ASSERT_TRUE(waitUntil([&] { return chip()->isEnabled(); }));
+  click("main-window-lookup-shortcut-button");
+  ASSERT_TRUE(waitUntil([&] { return isShown("main-window-lookup-shortcut-error"); }));
+  EXPECT_EQ(shownText("main-window-lookup-shortcut-error"), "Shortcut update failed.");
+  EXPECT_EQ(chip()->text(), "Left Option ⌥");
+  spin(std::chrono::milliseconds(100));
+  EXPECT_EQ(recordCalls(), 1u);
+}
+
 TEST_F(MainWindowAccountTest, VersionLabelShowsTheVersionOrStaysAway) {
   host.reply("zendra/updater", "getCurrentVersion",
              EncodableMap{{"version", "1.4.2"}, {"build", "9"}});

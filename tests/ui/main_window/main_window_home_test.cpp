@@ -285,8 +285,8 @@ TEST_F(MainWindowHomeTest, AFailedFocusReportIsLoggedAndNotRepeated) {
   password()->setFocus();
   ASSERT_TRUE(waitUntil([&] { return !logged.isEmpty(); }));
   qInstallMessageHandler(previous);
-  EXPECT_EQ(logged, QStringList{"Zendra main window focus update failed: bad_arguments: "
-                                "setTextInputFocused requires a focused boolean"});
+  EXPECT_EQ(logged, QStringList{"Zendra main window focus update failed: ChannelException("
+                                "bad_arguments, setTextInputFocused requires a focused boolean)"});
   EXPECT_EQ(host.focusReports(), (std::vector<bool>{true}));
 }
 
