@@ -7,6 +7,7 @@
 #include <QTest>
 #include <cmath>
 
+#include "tests/support/coro.h"
 #include "tests/ui/overlay/card_test_support.h"
 #include "ui/overlay/card_buttons.h"
 #include "ui/overlay/loading_skeleton.h"
@@ -120,6 +121,39 @@ TEST_F(CardInteractionTest, ThePronunciationButtonPlaysTheTrimmedUrl) {
   pressCentre(find<QWidget>("lookup-pronunciation-button"));
   ASSERT_EQ(plays_.count(), 1);
   EXPECT_EQ(plays_.at(0).at(0).toString(), QStringLiteral("https://example.test/a.wav"));
+}
+
+TEST_F(CardInteractionTest, ButtonsShowTheirPointerOverState) {
+  view_.setContent(testing::successContent());
+  auto* pronounce = find<HoverCircleButton>("lookup-pronunciation-button");
+  auto* close = find<HoverCircleButton>("lookup-close-button-region");
+  EXPECT_EQ(pronounce->cursor().shape(), Qt::PointingHandCursor);
+  EXPECT_EQ(close->accessibleName(), QStringLiteral("Close"));
+  EXPECT_EQ(pronounce->accessibleName(), QStringLiteral("Pronounce"));
+  QTest::mouseMove(view_.windowHandle(), pronounce->mapTo(&view_, QPoint(13, 13)));
+  EXPECT_TRUE(pronounce->isPointerOver());
+  EXPECT_TRUE(testing::waitUntil([&] { return pronounce->hoverProgress() == 1.0; }));
+  QTest::mouseMove(view_.windowHandle(), close->mapTo(&view_, QPoint(14, 14)));
+  EXPECT_FALSE(pronounce->isPointerOver());
+  EXPECT_TRUE(close->isPointerOver());
+  EXPECT_TRUE(testing::waitUntil(
+      [&] { return pronounce->hoverProgress() == 0.0 && close->hoverProgress() == 1.0; }));
+}
+
+TEST_F(CardInteractionTest, DraggingOverTextSelectsItInsteadOfMovingTheCard) {
+  view_.setContent(testing::successContent());
+  SelectableText* meaning = nullptr;
+  for (SelectableText* text : view_.findChildren<SelectableText*>())
+    if (text->text() == testing::successContent().meaning) meaning = text;
+  ASSERT_NE(meaning, nullptr);
+  const QPoint from = meaning->mapTo(&view_, QPoint(1, 10));
+  const QPoint to = meaning->mapTo(&view_, QPoint(meaning->width() - 2, 10));
+  QTest::mousePress(view_.windowHandle(), Qt::LeftButton, {}, from);
+  QTest::mouseMove(view_.windowHandle(), to);
+  QTest::mouseRelease(view_.windowHandle(), Qt::LeftButton, {}, to);
+  EXPECT_TRUE(testing::successContent().meaning.startsWith(meaning->selectedText()));
+  EXPECT_GT(meaning->selectedText().size(), 20);
+  EXPECT_EQ(drags_.count(), 0);
 }
 
 TEST_F(CardInteractionTest, EscapeClosesTheShownCardAndOtherKeysDoNothing) {
