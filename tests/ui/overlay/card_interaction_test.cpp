@@ -48,6 +48,7 @@ class CardInteractionTest : public ::testing::Test {
   LookupOverlayView view_;
   QSignalSpy drags_{&view_, &LookupOverlayView::dragRequested};
   QSignalSpy closes_{&view_, &LookupOverlayView::closeRequested};
+  QSignalSpy escapes_{&view_, &LookupOverlayView::escapeRequested};
   QSignalSpy plays_{&view_, &LookupOverlayView::pronunciationRequested};
 };
 
@@ -158,20 +159,21 @@ TEST_F(CardInteractionTest, DraggingOverTextSelectsItInsteadOfMovingTheCard) {
 
 TEST_F(CardInteractionTest, EscapeClosesTheShownCardAndOtherKeysDoNothing) {
   QTest::keyClick(&view_, Qt::Key_Escape);  // no card drawn yet: nothing to close
-  EXPECT_EQ(closes_.count(), 0);
+  EXPECT_EQ(escapes_.count(), 0);
   view_.setContent(testing::successContent());
   QTest::keyClick(&view_, Qt::Key_A);
   QTest::keyClick(&view_, Qt::Key_Return);
   QTest::keyRelease(&view_, Qt::Key_Escape);
   QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QString(), true);
   QApplication::sendEvent(&view_, &repeat);
-  EXPECT_EQ(closes_.count(), 0);
+  EXPECT_EQ(escapes_.count(), 0);
   QTest::keyClick(&view_, Qt::Key_Escape);
-  EXPECT_EQ(closes_.count(), 1);
+  EXPECT_EQ(escapes_.count(), 1);
   // With a text focused (after selecting in it), Escape still reaches the card.
   auto* phonetic = find<SelectableText>("lookup-phonetic-label");
   QTest::keyClick(phonetic, Qt::Key_Escape);
-  EXPECT_EQ(closes_.count(), 2);
+  EXPECT_EQ(escapes_.count(), 2);
+  EXPECT_EQ(closes_.count(), 0);
 }
 
 TEST_F(CardInteractionTest, PlaceholderGivesWayWhenThePronunciationArrivesWithoutUrl) {
