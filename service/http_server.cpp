@@ -4,6 +4,7 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <nlohmann/json.hpp>
@@ -203,6 +204,8 @@ void HttpServer::Impl::lookup(const httplib::Request& req, httplib::Response& re
 void HttpServer::Impl::pronunciation(const httplib::Request& req, httplib::Response& res) {
   if (!authorised(req, res)) return;
   std::string text = req.get_param_value("lookupText");
+  // The App form-encodes the query ("look+up"); a plus is never part of a speakable text.
+  std::replace(text.begin(), text.end(), '+', ' ');
   const auto first = text.find_first_not_of(" \t\r\n");
   const auto last = text.find_last_not_of(" \t\r\n");
   text = first == std::string::npos ? std::string() : text.substr(first, last - first + 1);

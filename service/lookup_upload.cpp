@@ -52,9 +52,9 @@ bool UploadCollector::data(const char* bytes, size_t length) {
   if (parts_.empty()) return refuse("Malformed multipart body.");
   if (!framing(length)) return false;
   auto& part = parts_.back();
-  const size_t cap = part.name == "image" ? limits_.maxBodyBytes : limits_.maxFieldBytes;
-  if (part.content.size() + length > cap)
-    return refuse(part.name == "image" ? "The image is too large." : "A form field is too long.");
+  // The image is bounded by the body limit alone; every other part is a short text.
+  if (part.name != "image" && part.content.size() + length > limits_.maxFieldBytes)
+    return refuse("A form field is too long.");
   part.content.append(bytes, length);
   return true;
 }
