@@ -12,13 +12,13 @@ namespace zendra::platform {
 
 // One display as NSScreen describes it.
 struct ScreenInfo {
-  Rect frame;                        // global coordinates
-  Rect visibleFrame;                 // the frame less panels and docks, global coordinates
+  Rect frame;         // global coordinates
+  Rect visibleFrame;  // the frame less panels and docks, global coordinates
   std::string localizedName;
-  uint32_t displayId = 0;            // the display number
-  double scale = 1;                  // device pixels per point
-  std::optional<Rect> displayBounds; // display space (origin top-left of the primary); none when
-                                     // the display cannot be captured
+  uint32_t displayId = 0;             // the display number
+  double scale = 1;                   // device pixels per point
+  std::optional<Rect> displayBounds;  // display space (origin top-left of the primary); none when
+                                      // the display cannot be captured
 };
 
 class Screens {
