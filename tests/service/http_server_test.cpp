@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <thread>
 
 #include "service/credentials.h"
@@ -321,21 +322,26 @@ TEST_F(ServiceHttpTest, PronunciationNeedsATokenAndAWord) {
 }
 
 TEST_F(ServiceHttpTest, EachRequestIsLoggedOnceWithoutSecrets) {
+  // A line is written once its reply has gone out, so lines trail their replies a little:
+  // let those of earlier tests land first, and wait for this test's two.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   const auto before = logLines().size();
   const auto pair = signUp();
   const auto token = pair["accessToken"].get<std::string>();
   client().Get("/zendra/v1/pronunciation?lookupText=secretword",
                {{"Authorization", "Bearer " + token}});
-  // The line is written once the reply has gone out, so it may trail the reply a little.
   for (int i = 0; i < 200 && logLines().size() < before + 2; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  const auto lines = logLines();
-  ASSERT_EQ(lines.size(), before + 2);
-  EXPECT_EQ(lines[before].rfind("zendra-service: POST /zendra/v1/auth/register 200 ", 0), 0u)
-      << lines[before];
-  EXPECT_EQ(lines[before + 1].rfind("zendra-service: GET /zendra/v1/pronunciation 200 ", 0), 0u)
-      << lines[before + 1];
-  for (const auto& line : lines) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const auto all = logLines();
+  const std::vector<std::string> lines(all.begin() + before, all.end());
+  ASSERT_EQ(lines.size(), 2u);
+  const std::regex shape(
+      R"(zendra-service: (POST /zendra/v1/auth/register|GET /zendra/v1/pronunciation) 200 \d+ms)");
+  EXPECT_TRUE(std::regex_match(lines[0], shape)) << lines[0];
+  EXPECT_TRUE(std::regex_match(lines[1], shape)) << lines[1];
+  EXPECT_NE(lines[0].substr(0, 24), lines[1].substr(0, 24)) << "one line per request";
+  for (const auto& line : all) {
     EXPECT_EQ(line.find(token), std::string::npos);
     EXPECT_EQ(line.find(pair["refreshToken"].get<std::string>()), std::string::npos);
     EXPECT_EQ(line.find("password1"), std::string::npos);
