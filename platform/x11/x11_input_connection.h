@@ -56,8 +56,9 @@ class X11InputConnection : public QObject {
   // The AppKit flags of the modifier keys held now, as followed from the key events seen.
   uint64_t currentFlags() const;
 
-  // Reads every event already received; call after requests that waited for a reply.
-  void processPendingEvents();
+  // Handles every event already received: those Xlib queued, and with `readSocket` those
+  // still on the socket.
+  void processPendingEvents(bool readSocket = true);
 
  private:
   explicit X11InputConnection(_XDisplay* display);
