@@ -2,7 +2,7 @@
 PRESET ?= default
 BUILD_DIR := build/$(PRESET)
 
-.PHONY: all setup configure build test run asan bench clean
+.PHONY: all setup configure build test run asan bench fuzz clean
 
 all: build
 
@@ -29,3 +29,6 @@ bench: build
 
 clean:
 	rm -rf build out
+
+fuzz: setup
+	@bash scripts/fuzz.sh

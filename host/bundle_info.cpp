@@ -5,8 +5,14 @@
 
 namespace zendra::host {
 
-QString bundleShortVersion() { return QStringLiteral(ZENDRA_VERSION); }
-QString bundleVersion() { return QStringLiteral(ZENDRA_BUILD_NUMBER); }
-QString bundlePath() { return QCoreApplication::applicationDirPath(); }
+QString bundleShortVersion() {
+  return QStringLiteral(ZENDRA_VERSION);
+}
+QString bundleVersion() {
+  return QStringLiteral(ZENDRA_BUILD_NUMBER);
+}
+QString bundlePath() {
+  return QCoreApplication::applicationDirPath();
+}
 
 }  // namespace zendra::host

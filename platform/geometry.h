@@ -34,7 +34,9 @@ struct Rect {
   bool isEmpty() const { return width <= 0 || height <= 0; }
   // Half-open like AppKit's NSPointInRect: the minimum edges are inside, the maximum ones not.
   bool contains(Point p) const { return p.x >= x && p.x < maxX() && p.y >= y && p.y < maxY(); }
-  Rect insetBy(double dx, double dy) const { return {x + dx, y + dy, width - 2 * dx, height - 2 * dy}; }
+  Rect insetBy(double dx, double dy) const {
+    return {x + dx, y + dy, width - 2 * dx, height - 2 * dy};
+  }
   bool operator==(const Rect&) const = default;
 };
 

@@ -25,7 +25,9 @@ enum EventType : int {
 };
 
 // The mask bit of an event type, as in AppKit event masks (1 << type).
-constexpr uint64_t eventMaskBit(int type) { return uint64_t{1} << type; }
+constexpr uint64_t eventMaskBit(int type) {
+  return uint64_t{1} << type;
+}
 
 // AppKit modifier flags (the same bits as Core Graphics event flags).
 enum ModifierFlag : uint64_t {
@@ -45,11 +47,11 @@ enum ModifierFlag : uint64_t {
 // primary display, y up) when the event happened.
 struct InputEvent {
   int type = 0;
-  uint16_t keyCode = 0;         // 0 for mouse events
-  uint64_t modifierFlags = 0;   // ModifierFlag bits
-  std::string characters;                  // key events: the text typed, UTF-8
-  std::string charactersIgnoringModifiers; // key events: the text without modifiers
-  bool isRepeat = false;        // key-down auto-repeat
+  uint16_t keyCode = 0;                     // 0 for mouse events
+  uint64_t modifierFlags = 0;               // ModifierFlag bits
+  std::string characters;                   // key events: the text typed, UTF-8
+  std::string charactersIgnoringModifiers;  // key events: the text without modifiers
+  bool isRepeat = false;                    // key-down auto-repeat
   double x = 0;
   double y = 0;
 };

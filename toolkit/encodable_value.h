@@ -43,8 +43,9 @@ class EncodableValue {
   template <class T>
   EncodableValue(T*) = delete;
   // Other integer types convert explicitly, so that unsigned and long values are a choice.
-  template <class T, class = std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool> &&
-                                              !std::is_same_v<T, int> && !std::is_same_v<T, int64_t>>>
+  template <class T,
+            class = std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool> &&
+                                     !std::is_same_v<T, int> && !std::is_same_v<T, int64_t>>>
   explicit EncodableValue(T value) : data_(static_cast<int64_t>(value)) {}
 
   Kind kind() const { return static_cast<Kind>(data_.index()); }

@@ -15,8 +15,7 @@ AppLibrary::~AppLibrary() {
 
 Result<std::shared_ptr<AppLibrary>, std::string> AppLibrary::load(const QString& path) {
   if (path.isEmpty()) return makeError(std::string("App library not found"));
-  if (!QFileInfo::exists(path))
-    return makeError("App library not found at " + path.toStdString());
+  if (!QFileInfo::exists(path)) return makeError("App library not found at " + path.toStdString());
   void* handle = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) {
     const char* why = dlerror();

@@ -26,7 +26,7 @@ using EntryPointFunction = int (*)(EngineContext* context);
 
 // Declares the exported entry point `name` of the App library:
 //   ZENDRA_ENTRY_POINT(translatePanelMain) { ...; return 0; }
-#define ZENDRA_ENTRY_POINT(name)                                         \
+#define ZENDRA_ENTRY_POINT(name)                                             \
   extern "C" __attribute__((visibility("default"))) int zendra_entry_##name( \
       ::zendra::toolkit::EngineContext* context)
 

@@ -59,7 +59,9 @@ EventSubscription& EventSubscription::operator=(EventSubscription&& other) noexc
   return *this;
 }
 
-EventSubscription::~EventSubscription() { cancel(); }
+EventSubscription::~EventSubscription() {
+  cancel();
+}
 
 void EventSubscription::cancel() {
   if (!messenger_) return;
@@ -84,68 +86,69 @@ void EventChannel::setStreamHandler(StreamHandler* handler) {
   auto current = std::make_shared<std::shared_ptr<SinkState>>();
   QPointer<BinaryMessenger> messenger(messenger_);
   std::string name = name_;
-  messenger_->setHandler(name_, [handler, current, messenger, name](const QByteArray& message,
-                                                                   BinaryReply reply) {
-    MethodResult result(std::move(reply));
-    auto call = StandardMethodCodec::decodeMethodCall(message);
-    if (!call) {
-      result.error("malformed_call", "Malformed method call: " + call.error().message);
-      return;
-    }
-    if (call->method == "listen") {
-      if (*current) {
-        // A newer listener replaces the old one: the old sink goes quiet first.
-        (*current)->active = false;
-        current->reset();
-        handler->onCancel({});
-      }
-      auto state = std::make_shared<SinkState>();
-      state->messenger = messenger;
-      state->channel = name;
-      *current = state;
-      if (auto error = handler->onListen(call->arguments, std::make_unique<ChannelEventSink>(state))) {
-        state->active = false;
-        current->reset();
-        result.error(error->code, error->message, error->details);
-        return;
-      }
-      result.success();
-    } else if (call->method == "cancel") {
-      if (!*current) {
-        result.error("error", "No active stream to cancel");
-        return;
-      }
-      (*current)->active = false;
-      current->reset();
-      if (auto error = handler->onCancel(call->arguments)) {
-        result.error(error->code, error->message, error->details);
-        return;
-      }
-      result.success();
-    } else {
-      result.notImplemented();
-    }
-  });
+  messenger_->setHandler(
+      name_, [handler, current, messenger, name](const QByteArray& message, BinaryReply reply) {
+        MethodResult result(std::move(reply));
+        auto call = StandardMethodCodec::decodeMethodCall(message);
+        if (!call) {
+          result.error("malformed_call", "Malformed method call: " + call.error().message);
+          return;
+        }
+        if (call->method == "listen") {
+          if (*current) {
+            // A newer listener replaces the old one: the old sink goes quiet first.
+            (*current)->active = false;
+            current->reset();
+            handler->onCancel({});
+          }
+          auto state = std::make_shared<SinkState>();
+          state->messenger = messenger;
+          state->channel = name;
+          *current = state;
+          if (auto error =
+                  handler->onListen(call->arguments, std::make_unique<ChannelEventSink>(state))) {
+            state->active = false;
+            current->reset();
+            result.error(error->code, error->message, error->details);
+            return;
+          }
+          result.success();
+        } else if (call->method == "cancel") {
+          if (!*current) {
+            result.error("error", "No active stream to cancel");
+            return;
+          }
+          (*current)->active = false;
+          current->reset();
+          if (auto error = handler->onCancel(call->arguments)) {
+            result.error(error->code, error->message, error->details);
+            return;
+          }
+          result.success();
+        } else {
+          result.notImplemented();
+        }
+      });
 }
 
 EventSubscription EventChannel::listen(const EncodableValue& arguments,
                                        std::function<void(const EncodableValue&)> onEvent,
                                        std::function<void(const MethodError&)> onError,
                                        std::function<void()> onDone) {
-  messenger_->setHandler(name_, [onEvent, onError, onDone](const QByteArray& message,
-                                                          BinaryReply reply) {
-    reply.send(QByteArray());
-    if (message.isEmpty()) {
-      if (onDone) onDone();
-      return;
-    }
-    MethodResponse envelope = StandardMethodCodec::decodeEnvelope(message);
-    if (envelope.isSuccess()) {
-      if (onEvent) onEvent(envelope.value());
-    } else if (onError) {
-      onError(envelope.methodError());
-    }
-  });
+  messenger_->setHandler(name_,
+                         [onEvent, onError, onDone](const QByteArray& message, BinaryReply reply) {
+                           reply.send(QByteArray());
+                           if (message.isEmpty()) {
+                             if (onDone) onDone();
+                             return;
+                           }
+                           MethodResponse envelope = StandardMethodCodec::decodeEnvelope(message);
+                           if (envelope.isSuccess()) {
+                             if (onEvent) onEvent(envelope.value());
+                           } else if (onError) {
+                             onError(envelope.methodError());
+                           }
+                         });
   messenger_->send(name_, StandardMethodCodec::encodeMethodCall({"listen", arguments}),
                    [onError](const QByteArray& reply) {
                      MethodResponse r = StandardMethodCodec::decodeEnvelope(reply);

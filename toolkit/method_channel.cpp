@@ -12,7 +12,9 @@ void MethodResult::error(const std::string& code, const std::string& message,
   reply_.send(StandardMethodCodec::encodeErrorEnvelope({code, message, details}));
 }
 
-void MethodResult::notImplemented() { reply_.send(QByteArray()); }
+void MethodResult::notImplemented() {
+  reply_.send(QByteArray());
+}
 
 MethodResponseAwaiter::MethodResponseAwaiter(BinaryMessenger* messenger, std::string channel,
                                              QByteArray message)
@@ -28,7 +30,9 @@ void MethodResponseAwaiter::await_suspend(std::coroutine_handle<> handle) {
   });
 }
 
-MethodResponse MethodResponseAwaiter::await_resume() { return std::move(**response_); }
+MethodResponse MethodResponseAwaiter::await_resume() {
+  return std::move(**response_);
+}
 
 MethodChannel::MethodChannel(BinaryMessenger& messenger, std::string name)
     : messenger_(&messenger), name_(std::move(name)) {}

@@ -240,7 +240,9 @@ MethodResponse MethodResponse::error(MethodError error) {
   return r;
 }
 
-MethodResponse MethodResponse::notImplemented() { return MethodResponse(); }
+MethodResponse MethodResponse::notImplemented() {
+  return MethodResponse();
+}
 
 QByteArray StandardMethodCodec::encodeMethodCall(const MethodCall& call) {
   QByteArray out;

@@ -23,6 +23,8 @@ QStringList loadAppFonts(const QString& assetsPath) {
   return families;
 }
 
-QStringList appFontFamilies() { return {"Geist", "PingFang SC", "Noto Sans CJK SC"}; }
+QStringList appFontFamilies() {
+  return {"Geist", "PingFang SC", "Noto Sans CJK SC"};
+}
 
 }  // namespace zendra::ui

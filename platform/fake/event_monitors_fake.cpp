@@ -23,7 +23,9 @@ MonitorToken FakeEventMonitors::addGlobalMonitor(uint64_t eventMask, GlobalHandl
   return next_++;
 }
 
-void FakeEventMonitors::removeMonitor(MonitorToken token) { monitors_.erase(token); }
+void FakeEventMonitors::removeMonitor(MonitorToken token) {
+  monitors_.erase(token);
+}
 
 bool FakeEventMonitors::injectLocal(const InputEvent& event) {
   // Handlers may add or remove monitors: walk a snapshot of the tokens.

@@ -37,8 +37,8 @@ FakeTimers::~FakeTimers() = default;
 std::unique_ptr<Timer> FakeTimers::start(std::chrono::milliseconds interval, bool repeating,
                                          std::function<void()> callback) {
   const uint64_t id = next_++;
-  (*entries_)[id] = std::make_shared<Entry>(Entry{now_ + interval, interval, repeating,
-                                                  std::move(callback)});
+  (*entries_)[id] =
+      std::make_shared<Entry>(Entry{now_ + interval, interval, repeating, std::move(callback)});
   return std::make_unique<FakeTimer>(entries_, id);
 }
 
@@ -65,6 +65,8 @@ void FakeTimers::advance(std::chrono::milliseconds by) {
   now_ = target;
 }
 
-int FakeTimers::activeCount() const { return static_cast<int>(entries_->size()); }
+int FakeTimers::activeCount() const {
+  return static_cast<int>(entries_->size());
+}
 
 }  // namespace zendra::platform

@@ -22,8 +22,8 @@ QVariant toVariant(const EncodableValue& v) {
     case K::String: return QVariant(QString::fromStdString(*v.getIf<std::string>()));
     case K::Bytes: {
       const auto& b = *v.getIf<toolkit::EncodableBytes>();
-      return QVariant(QByteArray(reinterpret_cast<const char*>(b.data()),
-                                 static_cast<qsizetype>(b.size())));
+      return QVariant(
+          QByteArray(reinterpret_cast<const char*>(b.data()), static_cast<qsizetype>(b.size())));
     }
     case K::List: {
       QVariantList list;
@@ -73,7 +73,8 @@ EncodableValue fromVariant(const QVariant& v) {
 
 }  // namespace
 
-QtSettings::QtSettings() : settings_(QSettings::IniFormat, QSettings::UserScope, "Zendra", "com.zendra.Zendra") {}
+QtSettings::QtSettings()
+    : settings_(QSettings::IniFormat, QSettings::UserScope, "Zendra", "com.zendra.Zendra") {}
 
 QtSettings::QtSettings(const QString& filePath) : settings_(filePath, QSettings::IniFormat) {}
 

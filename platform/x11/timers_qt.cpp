@@ -39,6 +39,8 @@ class QtTimers : public Timers {
 
 }  // namespace
 
-std::unique_ptr<Timers> createQtTimers() { return std::make_unique<QtTimers>(); }
+std::unique_ptr<Timers> createQtTimers() {
+  return std::make_unique<QtTimers>();
+}
 
 }  // namespace zendra::platform
