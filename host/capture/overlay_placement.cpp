@@ -1,6 +1,8 @@
 // Placement of the card's panel: the anchor, the clamping rule and the placement bounds.
 #include "host/capture/overlay_placement.h"
 
+#include "host/capture/capture_geometry.h"
+
 namespace zendra::host {
 
 using platform::Point;
@@ -21,25 +23,6 @@ double clampedOrigin(double origin, double length, double boundsMin, double boun
   return result;
 }
 
-const ScreenInfo* screenUnder(const std::vector<ScreenInfo>& screens, Point p) {
-  for (const ScreenInfo& screen : screens)
-    if (screen.frame.insetBy(-64, -64).contains(p)) return &screen;
-  return nullptr;
-}
-
-Rect allScreensFrame(const std::vector<ScreenInfo>& screens) {
-  if (screens.empty()) return Rect{0, 0, 1440, 900};
-  Rect u = screens.front().frame;
-  for (const ScreenInfo& s : screens) {
-    const double minX = std::min(u.minX(), s.frame.minX());
-    const double minY = std::min(u.minY(), s.frame.minY());
-    const double maxX = std::max(u.maxX(), s.frame.maxX());
-    const double maxY = std::max(u.maxY(), s.frame.maxY());
-    u = Rect{minX, minY, maxX - minX, maxY - minY};
-  }
-  return u;
-}
-
 }  // namespace
 
 namespace OverlayWindowGeometry {
@@ -52,9 +35,9 @@ Rect clamped(const Rect& frame, const Rect& bounds) {
 
 Rect dragBounds(const std::vector<ScreenInfo>& screens, std::initializer_list<Point> candidates,
                 double padding) {
-  Rect visible = allScreensFrame(screens);
+  Rect visible = capture::virtualScreenFrame(screens);
   for (Point p : candidates) {
-    if (const ScreenInfo* screen = screenUnder(screens, p)) {
+    if (const auto screen = capture::screenContaining(screens, p)) {
       visible = screen->visibleFrame;
       break;
     }

@@ -96,6 +96,7 @@ class AppDelegate : public QObject {
   double currentOverlayShadowPadding = 0;  // >= 0
   OverlayAnchor currentOverlayAnchor = OverlayAnchor::top;
   std::optional<OverlayDragSession> overlayDragSession;
+  std::unique_ptr<platform::AudioPlayer> pronunciationPlayer;  // the latest playback
 
  private:
   Result<Unit, std::string> configureTranslatePanel();
@@ -145,6 +146,7 @@ class AppDelegate : public QObject {
   std::unique_ptr<platform::Timer> overlayFadeInTimer_;  // the pending fade-in, if any
   std::unique_ptr<QMenu> trayMenu_;                      // outlives the tray icon that shows it
   std::unique_ptr<QSystemTrayIcon> trayIcon_;
+  platform::WorkspaceObserverToken activeSpaceObserver_ = 0;
   bool hasTerminated_ = false;
 };
 

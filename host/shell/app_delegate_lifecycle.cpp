@@ -58,6 +58,20 @@ void AppDelegate::installTrayIcon() {
   trayIcon_->show();
 }
 
+void AppDelegate::observeActiveSpace() {
+  if (!platform_.workspace || activeSpaceObserver_) return;
+  QPointer<AppDelegate> self(this);
+  activeSpaceObserver_ = platform_.workspace->addActiveSpaceObserver([self] {
+    if (self) self->activeSpaceDidChange();
+  });
+}
+
+void AppDelegate::stopObservingActiveSpace() {
+  if (platform_.workspace && activeSpaceObserver_)
+    platform_.workspace->removeObserver(activeSpaceObserver_);
+  activeSpaceObserver_ = 0;
+}
+
 void AppDelegate::activeSpaceDidChange() {
   dismissOverlayFromNative("active_space");
 }

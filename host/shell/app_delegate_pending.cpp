@@ -20,8 +20,4 @@ void AppDelegate::configureAuthChannel(toolkit::BinaryMessenger&) {}
 void AppDelegate::attachUpdaterChannels(toolkit::BinaryMessenger&) {}
 void AppDelegate::startUpdater() {}
 
-// Workspace switches.
-void AppDelegate::observeActiveSpace() {}
-void AppDelegate::stopObservingActiveSpace() {}
-
 }  // namespace zendra::host

@@ -10,7 +10,10 @@ PlatformServices::PlatformServices()
     : screens_(platform::createScreens()),
       timers_(platform::createQtTimers()),
       settings_(platform::createSettings()),
-      compositing_(platform::createCompositing()) {
+      compositing_(platform::createCompositing()),
+      screenCapture_(platform::createScreenCapture()),
+      audioPlayback_(platform::createAudioPlayback()),
+      workspace_(platform::createWorkspace()) {
   // Headless runs get monitors that never see an event; the desktop's monitors come with the
   // input facility.
   if (platform::selectBackend() == platform::Backend::Fake)
@@ -20,8 +23,16 @@ PlatformServices::PlatformServices()
 PlatformServices::~PlatformServices() = default;
 
 HostPlatform PlatformServices::platform() const {
-  return HostPlatform{screens_.get(), eventMonitors_.get(), timers_.get(), settings_.get(),
-                      compositing_.get()};
+  HostPlatform result;
+  result.screens = screens_.get();
+  result.eventMonitors = eventMonitors_.get();
+  result.timers = timers_.get();
+  result.settings = settings_.get();
+  result.compositing = compositing_.get();
+  result.screenCapture = screenCapture_.get();
+  result.audioPlayback = audioPlayback_.get();
+  result.workspace = workspace_.get();
+  return result;
 }
 
 }  // namespace zendra::host

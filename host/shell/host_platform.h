@@ -3,11 +3,14 @@
 
 #include <memory>
 
+#include "platform/audio_player.h"
 #include "platform/compositing.h"
 #include "platform/event_monitors.h"
+#include "platform/screen_capture.h"
 #include "platform/screens.h"
 #include "platform/settings.h"
 #include "platform/timers.h"
+#include "platform/workspace.h"
 
 namespace zendra::host {
 
@@ -20,6 +23,9 @@ struct HostPlatform {
   platform::Timers* timers = nullptr;
   platform::Settings* settings = nullptr;
   platform::Compositing* compositing = nullptr;
+  platform::ScreenCapture* screenCapture = nullptr;
+  platform::AudioPlayback* audioPlayback = nullptr;
+  platform::Workspace* workspace = nullptr;
 };
 
 // Owns the facilities of the selected back end (the desktop, or the fake with
@@ -39,6 +45,9 @@ class PlatformServices {
   std::unique_ptr<platform::Timers> timers_;
   std::unique_ptr<platform::Settings> settings_;
   std::unique_ptr<platform::Compositing> compositing_;
+  std::unique_ptr<platform::ScreenCapture> screenCapture_;
+  std::unique_ptr<platform::AudioPlayback> audioPlayback_;
+  std::unique_ptr<platform::Workspace> workspace_;
 };
 
 }  // namespace zendra::host

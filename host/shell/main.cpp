@@ -33,6 +33,8 @@ int main(int argc, char** argv) {
   const auto starter = zendra::host::engineStarterFor(*library);
   zendra::host::AppDelegate delegate(services.platform(), starter);
   zendra::host::MainWindow window(starter, &delegate);
+  QObject::connect(&window, &zendra::host::MainWindow::terminationRequested, &application,
+                   &QCoreApplication::quit, Qt::QueuedConnection);
   if (auto awake = window.awakeFromNib(); !awake) return fail(awake.error());
   delegate.applicationDidFinishLaunching();
   const int status = QApplication::exec();

@@ -47,7 +47,7 @@ bool MainWindow::performKeyEquivalent(const InputEvent& event) {
   if (event.charactersIgnoringModifiers.empty()) return false;
   const QString characters = QString::fromStdString(event.charactersIgnoringModifiers).toLower();
   if (characters == QLatin1String("q")) {
-    QCoreApplication::quit();
+    emit terminationRequested();
     return true;
   }
   if (characters == QLatin1String("w")) {
@@ -78,7 +78,7 @@ void MainWindow::buildApplicationMenu() {
   QAction* quit = applicationMenu_->addAction(QStringLiteral("Quit Zendra"));
   quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
   quit->setMenuRole(QAction::QuitRole);
-  connect(quit, &QAction::triggered, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+  connect(quit, &QAction::triggered, this, &MainWindow::terminationRequested);
 }
 
 InputEvent keyEquivalentEvent(const QKeyEvent& event) {

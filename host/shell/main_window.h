@@ -30,9 +30,9 @@ class MainWindow : public QMainWindow {
   // configureMainWindow. Fails when an engine does not start; the process must then end.
   Result<Unit, std::string> awakeFromNib();
 
-  // Command-Q terminates the application and Command-W closes this window, whatever has the
-  // keyboard focus inside it; answers whether the event was one of them. Only Command alone
-  // counts (Caps Lock and the like are ignored): Shift-Command-Q is not quit.
+  // Command-Q asks the application to terminate (terminationRequested) and Command-W closes this
+  // window, whatever has the keyboard focus inside it; answers whether the event was one of them.
+  // Only Command alone counts (Caps Lock and the like are ignored): Shift-Command-Q is not quit.
   bool performKeyEquivalent(const platform::InputEvent& event);
 
   // The main-window engine; null before awakeFromNib.
@@ -40,6 +40,10 @@ class MainWindow : public QMainWindow {
   // The "Zendra" menu: "About Zendra" at index 0, then "Close Window" (Ctrl+W) and "Quit
   // Zendra" (Ctrl+Q). The update item goes in at index 1.
   QMenu* applicationMenu() const { return applicationMenu_; }
+
+ signals:
+  // The user asked to quit (Command-Q, or the menu's Quit). The program ends the event loop.
+  void terminationRequested();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
