@@ -65,19 +65,29 @@ void putChunk(Bytes& out, const char type[4], const uint8_t* data, size_t size) 
   putBigEndian32(out, crc);
 }
 
+// Scratch memory of one thread, kept between encodings: zero-filling fresh megabytes for
+// every capture costs a measurable share of the encoding time.
+struct Scratch {
+  std::unique_ptr<uint8_t[]> data;
+  size_t capacity = 0;
+  uint8_t* reserve(size_t size) {
+    if (size > capacity) {
+      data.reset(new uint8_t[size]);
+      capacity = size;
+    }
+    return data.get();
+  }
+};
+
 // Rows as PNG wants them: a filter-type byte, then RGB triples. The "Sub" filter (each byte
-// minus the byte of the pixel to its left) costs almost nothing and shrinks photographs a lot.
-Bytes filteredRows(const QImage& image) {
+// minus the byte of the pixel to its left) costs almost nothing and shrinks photographs.
+void filterRows(const QImage& image, uint8_t* raw, size_t stride) {
   const int w = image.width();
-  const int h = image.height();
-  const size_t stride = 1 + size_t(w) * 3;
-  Bytes raw(stride * size_t(h));
-  for (int y = 0; y < h; ++y) {
+  for (int y = 0; y < image.height(); ++y) {
     const auto* px = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-    uint8_t* row = raw.data() + stride * size_t(y);
-    row[0] = 1;  // Sub
+    uint8_t* o = raw + stride * size_t(y);
+    *o++ = 1;  // Sub
     uint8_t pr = 0, pg = 0, pb = 0;
-    uint8_t* o = row + 1;
     for (int x = 0; x < w; ++x) {
       const QRgb p = px[x];
       const uint8_t r = uint8_t(qRed(p)), g = uint8_t(qGreen(p)), b = uint8_t(qBlue(p));
@@ -90,7 +100,6 @@ Bytes filteredRows(const QImage& image) {
       o += 3;
     }
   }
-  return raw;
 }
 
 }  // namespace
@@ -136,11 +145,15 @@ PngResult encodePngWithLibdeflate(const QImage& source) {
   libdeflate_compressor* compressor = threadCompressor();
   if (!compressor) return makeError(PngEncodeError::DestinationUnavailable);
   const QImage image = asRgb32(source);
-  const Bytes raw = filteredRows(image);
+  thread_local Scratch rows, compressed;
+  const size_t stride = 1 + size_t(image.width()) * 3;
+  const size_t rawSize = stride * size_t(image.height());
+  uint8_t* raw = rows.reserve(rawSize);
+  filterRows(image, raw, stride);
 
-  Bytes compressed(libdeflate_zlib_compress_bound(compressor, raw.size()));
-  const size_t size = libdeflate_zlib_compress(compressor, raw.data(), raw.size(),
-                                               compressed.data(), compressed.size());
+  const size_t bound = libdeflate_zlib_compress_bound(compressor, rawSize);
+  uint8_t* zlib = compressed.reserve(bound);
+  const size_t size = libdeflate_zlib_compress(compressor, raw, rawSize, zlib, bound);
   if (size == 0) return makeError(PngEncodeError::EncodingFailed);
 
   Bytes out;
@@ -154,7 +167,7 @@ PngResult encodePngWithLibdeflate(const QImage& source) {
   const uint8_t rest[5] = {8, 2, 0, 0, 0};
   header.insert(header.end(), rest, rest + 5);
   putChunk(out, "IHDR", header.data(), header.size());
-  putChunk(out, "IDAT", compressed.data(), size);
+  putChunk(out, "IDAT", zlib, size);
   putChunk(out, "IEND", nullptr, 0);
   return out;
 }
