@@ -1,24 +1,17 @@
 // PlatformServices: the facilities of the selected back end.
 #include "host/shell/host_platform.h"
 
-#include "platform/backend.h"
-#include "platform/fake/event_monitors_fake.h"
-
 namespace zendra::host {
 
 PlatformServices::PlatformServices()
     : screens_(platform::createScreens()),
+      eventMonitors_(platform::createEventMonitors()),
       timers_(platform::createQtTimers()),
       settings_(platform::createSettings()),
       compositing_(platform::createCompositing()),
       screenCapture_(platform::createScreenCapture()),
       audioPlayback_(platform::createAudioPlayback()),
-      workspace_(platform::createWorkspace()) {
-  // Headless runs get monitors that never see an event; the desktop's monitors come with the
-  // input facility.
-  if (platform::selectBackend() == platform::Backend::Fake)
-    eventMonitors_ = std::make_unique<platform::FakeEventMonitors>();
-}
+      workspace_(platform::createWorkspace()) {}
 
 PlatformServices::~PlatformServices() = default;
 
