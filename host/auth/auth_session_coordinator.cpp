@@ -71,8 +71,7 @@ QCoro::Task<void> AuthSessionCoordinator::configureBaseURL(QUrl url) {
     advanceSessionGeneration();
   }
   baseURL_ = normalised;
-  qInfo().noquote() << QStringLiteral("Zendra auth base URL configured ") +
-                           baseURL_.toString(QUrl::FullyEncoded);
+  qInfo().noquote() << QStringLiteral("Zendra auth base URL configured ") + loggableURL(baseURL_);
   co_await resumeOnMainThread();
 }
 
