@@ -13,6 +13,7 @@
 #include "host/capture/overlay_placement.h"
 #include "host/shell/engine_starter.h"
 #include "host/shell/host_platform.h"
+#include "host/trigger/lookup_trigger.h"
 #include "toolkit/event_channel.h"
 #include "toolkit/method_channel.h"
 
@@ -75,6 +76,13 @@ class AppDelegate : public QObject {
   platform::Rect overlayCardFrameResized(const platform::Rect& card, double newHeight,
                                          double shadowPadding) const;
 
+  // --- The lookup trigger (host/trigger/) ---
+
+  // The trigger's state and operations (binding, monitors, hot keys, recording, trigger
+  // events), created on first use; lives as long as the delegate. It is the stream handler of
+  // "zendra/hotkey" and serves "zendra/main_window".
+  LookupTrigger& lookupTrigger();
+
   const HostPlatform& platform() const { return platform_; }
 
   // ---- Fields. Declaration order follows the delegate's state table. ----
@@ -85,6 +93,8 @@ class AppDelegate : public QObject {
   std::unique_ptr<toolkit::Engine> overlayEngine;
   QPointer<QWidget> overlayViewController;  // the panel engine's root widget, inside the panel
   std::unique_ptr<toolkit::MethodChannel> ocrMethodChannel;
+  std::unique_ptr<toolkit::EventChannel> hotKeyEventChannel;        // "zendra/hotkey"
+  std::unique_ptr<toolkit::MethodChannel> mainWindowMethodChannel;  // "zendra/main_window"
   bool isConfigured = false;
   platform::MonitorToken localMouseDownMonitor = 0;
   platform::MonitorToken globalMouseDownMonitor = 0;
@@ -141,6 +151,7 @@ class AppDelegate : public QObject {
   void unregisterLookupHotKeys();
 
   HostPlatform platform_;
+  std::unique_ptr<LookupTrigger> lookupTrigger_;  // see lookupTrigger()
   EngineStarter engineStarter_;
   std::unique_ptr<TranslatePanelWindow> overlayWindowOwner_;
   std::unique_ptr<platform::Timer> overlayFadeInTimer_;  // the pending fade-in, if any

@@ -4,15 +4,6 @@
 
 namespace zendra::host {
 
-// Lookup trigger: the binding, the trigger monitors, the hot keys and "zendra/main_window".
-void AppDelegate::loadLookupShortcutBinding() {}
-void AppDelegate::configureMainWindowChannel(toolkit::BinaryMessenger&) {}
-void AppDelegate::configureHotKeyEventChannel(toolkit::BinaryMessenger&) {}
-void AppDelegate::rebuildLookupTriggerMonitors() {}
-void AppDelegate::refreshLookupTriggerMonitor() {}
-void AppDelegate::stopLookupTriggerRegistrations() {}
-void AppDelegate::unregisterLookupHotKeys() {}
-
 // Account session: "zendra/auth" on both engines.
 void AppDelegate::configureAuthChannel(toolkit::BinaryMessenger&) {}
 

@@ -11,7 +11,8 @@ PlatformServices::PlatformServices()
       compositing_(platform::createCompositing()),
       screenCapture_(platform::createScreenCapture()),
       audioPlayback_(platform::createAudioPlayback()),
-      workspace_(platform::createWorkspace()) {}
+      workspace_(platform::createWorkspace()),
+      hotKeys_(platform::createHotKeys()) {}
 
 PlatformServices::~PlatformServices() = default;
 
@@ -25,6 +26,7 @@ HostPlatform PlatformServices::platform() const {
   result.screenCapture = screenCapture_.get();
   result.audioPlayback = audioPlayback_.get();
   result.workspace = workspace_.get();
+  result.hotKeys = hotKeys_.get();
   return result;
 }
 

@@ -1,11 +1,14 @@
 // HostPlatform: the platform facilities the host runs on, handed to AppDelegate.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "platform/audio_player.h"
 #include "platform/compositing.h"
 #include "platform/event_monitors.h"
+#include "platform/event_tap.h"
+#include "platform/hot_keys.h"
 #include "platform/screen_capture.h"
 #include "platform/screens.h"
 #include "platform/settings.h"
@@ -26,6 +29,12 @@ struct HostPlatform {
   platform::ScreenCapture* screenCapture = nullptr;
   platform::AudioPlayback* audioPlayback = nullptr;
   platform::Workspace* workspace = nullptr;
+  platform::HotKeys* hotKeys = nullptr;
+  // A new session event tap and accessibility permission for each modifier-tap monitor;
+  // empty means the selected back end's.
+  std::function<std::unique_ptr<platform::CommandEventTapManaging>()> makeCommandEventTap;
+  std::function<std::unique_ptr<platform::AccessibilityPermissionProviding>()>
+      makeAccessibilityPermission;
 };
 
 // Owns the facilities of the selected back end (the desktop, or the fake with
@@ -48,6 +57,7 @@ class PlatformServices {
   std::unique_ptr<platform::ScreenCapture> screenCapture_;
   std::unique_ptr<platform::AudioPlayback> audioPlayback_;
   std::unique_ptr<platform::Workspace> workspace_;
+  std::unique_ptr<platform::HotKeys> hotKeys_;
 };
 
 }  // namespace zendra::host

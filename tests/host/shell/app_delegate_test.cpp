@@ -179,8 +179,10 @@ TEST_F(AppDelegateTest, SpaceSwitchDismissesAShownCardOnly) {
 
 TEST_F(AppDelegateTest, TerminationRemovesEveryRegistration) {
   start();
+  // The lookup trigger's local tap monitor runs while the application is active.
+  const int triggerMonitors = monitors.localCount();
   ASSERT_TRUE(call("showOverlay", DelegateFixture::showArguments(700, 800)).isSuccess());
-  EXPECT_EQ(monitors.localCount(), 2);
+  EXPECT_EQ(monitors.localCount(), triggerMonitors + 2);
   EXPECT_EQ(monitors.globalCount(), 2);
   delegate->applicationWillTerminate();
   EXPECT_EQ(monitors.localCount(), 0);

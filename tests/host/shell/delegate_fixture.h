@@ -14,6 +14,8 @@
 #include "platform/fake/audio_player_fake.h"
 #include "platform/fake/compositing_fake.h"
 #include "platform/fake/event_monitors_fake.h"
+#include "platform/fake/event_tap_fake.h"
+#include "platform/fake/hot_keys_fake.h"
 #include "platform/fake/screen_capture_fake.h"
 #include "platform/fake/screens_fake.h"
 #include "platform/fake/settings_fake.h"
@@ -80,6 +82,15 @@ class DelegateFixture : public ::testing::Test {
     p.screenCapture = &screenCapture;
     p.audioPlayback = &audio;
     p.workspace = &workspace;
+    p.hotKeys = &hotKeys;
+    p.makeCommandEventTap = [this] {
+      auto tap = std::make_unique<platform::FakeCommandEventTap>();
+      eventTaps.push_back(tap.get());
+      return tap;
+    };
+    p.makeAccessibilityPermission = [] {
+      return std::make_unique<platform::FakeAccessibilityPermission>(true);
+    };
     return p;
   }
 
@@ -146,6 +157,8 @@ class DelegateFixture : public ::testing::Test {
   platform::FakeScreenCapture screenCapture;
   platform::FakeAudioPlayback audio;
   platform::FakeWorkspace workspace;
+  platform::FakeHotKeys hotKeys;
+  std::vector<platform::FakeCommandEventTap*> eventTaps;  // every session tap made, in order
   std::unique_ptr<host::AppDelegate> delegate;
   std::unique_ptr<host::MainWindow> window;
   std::unique_ptr<toolkit::MethodChannel> ocr;
