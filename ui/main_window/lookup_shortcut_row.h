@@ -29,12 +29,9 @@ class LookupShortcutChip : public QAbstractButton {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
-  void enterEvent(QEnterEvent* event) override;
-  void leaveEvent(QEvent* event) override;
 
  private:
   ShortcutChipState state_ = ShortcutChipState::loading;
-  bool hovered_ = false;
 };
 
 // The row and its status slot, always 56 points high so nothing below moves.

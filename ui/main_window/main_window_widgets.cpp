@@ -168,7 +168,7 @@ void LinkButton::paintEvent(QPaintEvent*) {
   painter.setRenderHint(QPainter::Antialiasing);
   if (hasFocus() && isEnabled()) paintFocusRing(painter, rect(), 5);
   QFont type = font();
-  type.setUnderline(hovered_ && isEnabled());
+  type.setUnderline(underMouse() && isEnabled());
   painter.setFont(type);
   QColor color = isEnabled() ? color_ : style::kTextFaint;
   if (isDown()) color = color.darker(120);
@@ -191,16 +191,13 @@ void LinkButton::changeEvent(QEvent* event) {
   QAbstractButton::changeEvent(event);
 }
 
-void LinkButton::enterEvent(QEnterEvent* event) {
-  hovered_ = true;
-  update();
-  QAbstractButton::enterEvent(event);
-}
-
-void LinkButton::leaveEvent(QEvent* event) {
-  hovered_ = false;
-  update();
-  QAbstractButton::leaveEvent(event);
+QLabel* makeLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setFont(font);
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText, color);
+  label->setPalette(palette);
+  return label;
 }
 
 void paintFocusRing(QPainter& painter, const QRectF& rect, qreal radius) {

@@ -3,6 +3,7 @@
 
 #include <QAbstractButton>
 #include <QColor>
+#include <QLabel>
 #include <QTimer>
 #include <QWidget>
 
@@ -82,13 +83,13 @@ class LinkButton : public QAbstractButton {
   void paintEvent(QPaintEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void changeEvent(QEvent* event) override;
-  void enterEvent(QEnterEvent* event) override;
-  void leaveEvent(QEvent* event) override;
 
  private:
   QColor color_;
-  bool hovered_ = false;
 };
+
+// A plain label in `font` and `color`.
+QLabel* makeLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent);
 
 // Paints a rounded keyboard-focus ring just inside `rect`.
 void paintFocusRing(QPainter& painter, const QRectF& rect, qreal radius);

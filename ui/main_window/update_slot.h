@@ -37,13 +37,10 @@ class UpdateInstallButton : public QAbstractButton {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
-  void enterEvent(QEnterEvent* event) override;
-  void leaveEvent(QEvent* event) override;
 
  private:
   QString ready_;
   bool installing_ = false;
-  bool hovered_ = false;
   ProgressRing* ring_;
 };
 
