@@ -95,11 +95,9 @@ class CenteredFlowLayout : public QLayout {
 
 }  // namespace
 
-LookupShortcutChip::LookupShortcutChip(QWidget* parent) : QAbstractButton(parent) {
+LookupShortcutChip::LookupShortcutChip(QWidget* parent) : KeyboardButton(parent) {
   setObjectName(QStringLiteral("main-window-lookup-shortcut-button"));
   setFont(style::font(14, QFont::DemiBold));
-  setFocusPolicy(Qt::StrongFocus);
-  setAttribute(Qt::WA_Hover);
   setChipState(ShortcutChipState::loading);
 }
 

@@ -2,7 +2,6 @@
 // the status slot under it.
 #pragma once
 
-#include <QAbstractButton>
 #include <QWidget>
 #include <optional>
 
@@ -16,7 +15,7 @@ enum class ShortcutChipState { loading, ready, recording };
 // A white rounded chip showing the lookup trigger. Loading: grey and inert. Ready: dark label,
 // hand cursor, border darkening under the pointer. Recording: accent label, 1.5-point accent
 // border and a soft blue glow. Announced as a button, enabled unless loading.
-class LookupShortcutChip : public QAbstractButton {
+class LookupShortcutChip : public KeyboardButton {
  public:
   explicit LookupShortcutChip(QWidget* parent = nullptr);
 

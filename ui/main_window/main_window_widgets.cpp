@@ -145,12 +145,23 @@ void ElidedLabel::paintEvent(QPaintEvent*) {
   }
 }
 
-LinkButton::LinkButton(const QString& text, QWidget* parent)
-    : QAbstractButton(parent), color_(style::kAccent) {
-  setText(text);
+KeyboardButton::KeyboardButton(QWidget* parent) : QAbstractButton(parent) {
   setFocusPolicy(Qt::StrongFocus);
-  setCursor(Qt::PointingHandCursor);
   setAttribute(Qt::WA_Hover);
+}
+
+void KeyboardButton::keyPressEvent(QKeyEvent* event) {
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && isEnabled()) {
+    click();
+    return;
+  }
+  QAbstractButton::keyPressEvent(event);
+}
+
+LinkButton::LinkButton(const QString& text, QWidget* parent)
+    : KeyboardButton(parent), color_(style::kAccent) {
+  setText(text);
+  setCursor(Qt::PointingHandCursor);
 }
 
 void LinkButton::setColor(const QColor& color) {
@@ -176,19 +187,10 @@ void LinkButton::paintEvent(QPaintEvent*) {
   painter.drawText(rect(), Qt::AlignCenter, text());
 }
 
-void LinkButton::keyPressEvent(QKeyEvent* event) {
-  // Enter activates a focused link as Space does, so the form can be used from the keyboard.
-  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && isEnabled()) {
-    click();
-    return;
-  }
-  QAbstractButton::keyPressEvent(event);
-}
-
 void LinkButton::changeEvent(QEvent* event) {
   if (event->type() == QEvent::EnabledChange)
     setCursor(isEnabled() ? Qt::PointingHandCursor : Qt::ArrowCursor);
-  QAbstractButton::changeEvent(event);
+  KeyboardButton::changeEvent(event);
 }
 
 QLabel* makeLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {

@@ -68,9 +68,21 @@ class ElidedLabel : public QWidget {
   QColor color_;
 };
 
+// A painted button of the main window: takes keyboard focus with Tab, repaints on hover, and
+// is pressed by Enter as well as Space, so the window works from the keyboard alone.
+class KeyboardButton : public QAbstractButton {
+  Q_OBJECT
+
+ public:
+  explicit KeyboardButton(QWidget* parent = nullptr);
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+};
+
 // A text link: accent text, underlined under the pointer, a rounded focus ring for keyboard
 // focus, grey and inert when disabled. Space and Enter press it.
-class LinkButton : public QAbstractButton {
+class LinkButton : public KeyboardButton {
   Q_OBJECT
 
  public:
@@ -81,7 +93,6 @@ class LinkButton : public QAbstractButton {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
   void changeEvent(QEvent* event) override;
 
  private:

@@ -58,11 +58,9 @@ UpdateSlotView describeUpdateSlot(const UpdaterState& state, bool installRequest
 }
 
 UpdateInstallButton::UpdateInstallButton(QWidget* parent)
-    : QAbstractButton(parent), ring_(new ProgressRing(kRingSize, 1.5, this)) {
+    : KeyboardButton(parent), ring_(new ProgressRing(kRingSize, 1.5, this)) {
   setObjectName(QStringLiteral("main-window-update-install-button"));
   setFont(style::font(12));
-  setFocusPolicy(Qt::StrongFocus);
-  setAttribute(Qt::WA_Hover);
   setCursor(Qt::PointingHandCursor);
   ring_->hide();
 }
