@@ -3,12 +3,13 @@
 // trigger events on `zendra/hotkey`.
 #pragma once
 
-#include <QObject>
 #include <QCoroTask>
+#include <QObject>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/trigger/command_tap_monitor.h"
 #include "host/trigger/shortcut_binding_store.h"
@@ -43,6 +44,8 @@ struct LookupTriggerEnvironment {
   std::function<QCoro::Task<bool>()> canAttemptAuthenticatedRequest = {};
   // One plain log line; empty means standard error.
   std::function<void(const std::string&)> log = {};
+  // Facilities created for the trigger alone, kept alive as long as it.
+  std::vector<std::shared_ptr<void>> owned = {};
 };
 
 // Lives as long as the delegate. Main thread only. It is also the stream handler of
@@ -130,13 +133,13 @@ class LookupTrigger : public QObject, public toolkit::StreamHandler {
   ShortcutBindingStore shortcutStore_;
   ShortcutBinding lookupShortcutBinding_ = ShortcutBinding::defaultBinding();
   std::unique_ptr<toolkit::EventSink> eventSink_;
-  std::unique_ptr<CommandTapMonitor> commandTapMonitor_;        // tap bindings only
+  std::unique_ptr<CommandTapMonitor> commandTapMonitor_;          // tap bindings only
   std::unique_ptr<LocalOptionTapMonitor> localOptionTapMonitor_;  // tap bindings only
-  std::unique_ptr<ShortcutRecorder> shortcutRecorder_;          // set while recording
-  std::unique_ptr<platform::Timer> commandTapRetryTimer_;       // background tap waiting
+  std::unique_ptr<ShortcutRecorder> shortcutRecorder_;            // set while recording
+  std::unique_ptr<platform::Timer> commandTapRetryTimer_;         // background tap waiting
   bool isMainWindowTextInputFocused_ = false;
   platform::HotKeyRef lookupHotKeyRef_ = 0;
-  platform::HotKeyRef recordCaseHotKeyRef_ = 0;  // no operation registers it
+  platform::HotKeyRef recordCaseHotKeyRef_ = 0;   // no operation registers it
   platform::HotKeyHandlerRef hotKeyHandler_ = 0;  // installed on first registration
 };
 
