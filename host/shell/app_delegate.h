@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "host/auth/auth_session_coordinator.h"
 #include "host/capture/overlay_dismissal.h"
 #include "host/capture/overlay_placement.h"
 #include "host/shell/engine_starter.h"
@@ -83,6 +84,12 @@ class AppDelegate : public QObject {
   // "zendra/hotkey" and serves "zendra/main_window".
   LookupTrigger& lookupTrigger();
 
+  // --- The account session (host/auth/) ---
+
+  // The one coordinator of the account session, created on first use; lives as long as the
+  // delegate. Both engines' auth channels and the lookup trigger use it.
+  AuthSessionCoordinator& authSessionCoordinator();
+
   const HostPlatform& platform() const { return platform_; }
 
   // ---- Fields. Declaration order follows the delegate's state table. ----
@@ -106,7 +113,8 @@ class AppDelegate : public QObject {
   double currentOverlayShadowPadding = 0;  // >= 0
   OverlayAnchor currentOverlayAnchor = OverlayAnchor::top;
   std::optional<OverlayDragSession> overlayDragSession;
-  std::unique_ptr<platform::AudioPlayer> pronunciationPlayer;  // the latest playback
+  std::unique_ptr<platform::AudioPlayer> pronunciationPlayer;         // the latest playback
+  std::vector<std::unique_ptr<toolkit::MethodChannel>> authChannels;  // "zendra/auth" per engine
 
  private:
   Result<Unit, std::string> configureTranslatePanel();
@@ -159,6 +167,7 @@ class AppDelegate : public QObject {
   std::unique_ptr<QSystemTrayIcon> trayIcon_;
   platform::WorkspaceObserverToken activeSpaceObserver_ = 0;
   bool hasTerminated_ = false;
+  std::unique_ptr<AuthSessionCoordinator> authSessionCoordinator_;  // see authSessionCoordinator()
 };
 
 }  // namespace zendra::host
