@@ -98,6 +98,9 @@ class DelegateFixture : public ::testing::Test {
   void start() {
     auto awake = window->awakeFromNib();
     ASSERT_TRUE(awake.ok()) << awake.error();
+    // The lookup trigger's local tap monitor would be counted with the card's monitors: keep
+    // it off, as a focused text field of the main window does, unless a test wants it.
+    if (suspendLookupTrigger) delegate->lookupTrigger().setMainWindowTextInputFocused(true);
     ASSERT_NE(TestEngines::panel, nullptr);
     ocr = std::make_unique<toolkit::MethodChannel>(*TestEngines::panel->messenger, "zendra/ocr");
     ocr->setMethodCallHandler([this](const toolkit::MethodCall& call, toolkit::MethodResult r) {
@@ -158,6 +161,7 @@ class DelegateFixture : public ::testing::Test {
   platform::FakeAudioPlayback audio;
   platform::FakeWorkspace workspace;
   platform::FakeHotKeys hotKeys;
+  bool suspendLookupTrigger = true;                       // see start()
   std::vector<platform::FakeCommandEventTap*> eventTaps;  // every session tap made, in order
   std::unique_ptr<host::AppDelegate> delegate;
   std::unique_ptr<host::MainWindow> window;

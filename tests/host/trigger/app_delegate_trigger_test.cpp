@@ -19,6 +19,7 @@ class AppDelegateTriggerTest : public DelegateFixture {
     DelegateFixture::TearDown();
   }
   void startAll() {
+    suspendLookupTrigger = false;
     start();
     mainChannel = std::make_unique<toolkit::MethodChannel>(*TestEngines::main->messenger,
                                                            "zendra/main_window");
