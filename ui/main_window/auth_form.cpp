@@ -71,6 +71,8 @@ AuthForm::AuthForm(const QString& logoPath, QWidget* parent) : QWidget(parent) {
   submit_->setFont(style::font(14, QFont::DemiBold));
   submit_->setCursor(Qt::PointingHandCursor);
   submit_->setAutoDefault(false);
+  // A click keeps the focus in the field the user typed in; Tab still reaches the button.
+  submit_->setFocusPolicy(Qt::TabFocus);
   column->addWidget(submit_);
   column->addSpacing(12);
 

@@ -146,7 +146,8 @@ void ElidedLabel::paintEvent(QPaintEvent*) {
 }
 
 KeyboardButton::KeyboardButton(QWidget* parent) : QAbstractButton(parent) {
-  setFocusPolicy(Qt::StrongFocus);
+  // Tab focus only: a click leaves the focus where it was, so the ring marks keyboard use.
+  setFocusPolicy(Qt::TabFocus);
   setAttribute(Qt::WA_Hover);
 }
 

@@ -68,8 +68,8 @@ class ElidedLabel : public QWidget {
   QColor color_;
 };
 
-// A painted button of the main window: takes keyboard focus with Tab, repaints on hover, and
-// is pressed by Enter as well as Space, so the window works from the keyboard alone.
+// A painted button of the main window: takes keyboard focus with Tab (not on click), repaints
+// on hover, and is pressed by Enter as well as Space, so the window works from the keyboard.
 class KeyboardButton : public QAbstractButton {
   Q_OBJECT
 
