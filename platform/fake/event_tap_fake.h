@@ -1,0 +1,47 @@
+// A session event tap and an accessibility permission driven by tests.
+#pragma once
+
+#include <memory>
+
+#include "platform/event_tap.h"
+
+namespace zendra::platform {
+
+// Records starts and stops; inject() delivers an event while the tap runs.
+class FakeCommandEventTap : public CommandEventTapManaging {
+ public:
+  bool start(EventHandler handler) override;
+  void stop() override;
+  void reenable() override { ++reenableCount_; }
+
+  // Delivers an event to the handler if the tap is running; answers whether it did.
+  bool inject(uint32_t type, uint16_t keyCode, uint64_t flags);
+  bool isRunning() const { return static_cast<bool>(handler_); }
+  int startCount() const { return startCount_; }
+  int reenableCount() const { return reenableCount_; }
+  // When set, start() fails (as when the tap or its source cannot be created).
+  void setFailStart(bool fail) { failStart_ = fail; }
+
+ private:
+  EventHandler handler_;
+  int startCount_ = 0;
+  int reenableCount_ = 0;
+  bool failStart_ = false;
+};
+
+// Trust set by the test; counts prompt requests.
+class FakeAccessibilityPermission : public AccessibilityPermissionProviding {
+ public:
+  explicit FakeAccessibilityPermission(bool trusted = true) : trusted_(trusted) {}
+  bool isTrusted() override { return trusted_; }
+  void requestPrompt() override { ++promptCount_; }
+
+  void setTrusted(bool trusted) { trusted_ = trusted; }
+  int promptCount() const { return promptCount_; }
+
+ private:
+  bool trusted_;
+  int promptCount_ = 0;
+};
+
+}  // namespace zendra::platform
