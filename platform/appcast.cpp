@@ -67,8 +67,9 @@ int compareVersions(const QString& a, const QString& b) {
   const QStringList pa = a.trimmed().split(u'.');
   const QStringList pb = b.trimmed().split(u'.');
   for (qsizetype i = 0; i < std::max(pa.size(), pb.size()); ++i) {
-    const QString x = i < pa.size() ? pa[i] : QStringLiteral("0");
-    const QString y = i < pb.size() ? pb[i] : QStringLiteral("0");
+    // Missing and empty parts count as 0.
+    const QString x = i < pa.size() && !pa[i].isEmpty() ? pa[i] : QStringLiteral("0");
+    const QString y = i < pb.size() && !pb[i].isEmpty() ? pb[i] : QStringLiteral("0");
     bool xNumber = false, yNumber = false;
     const qulonglong xv = x.toULongLong(&xNumber);
     const qulonglong yv = y.toULongLong(&yNumber);

@@ -72,9 +72,9 @@ ArchiveResult extractArchive(const QString& archivePath, const QString& destinat
     return makeError(archiveError(in.get(), "unreadable"));
 
   std::unique_ptr<archive, WriteDeleter> out(archive_write_disk_new());
-  archive_write_disk_set_options(
-      out.get(), ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_PERM | ARCHIVE_EXTRACT_SECURE_NODOTDOT |
-                     ARCHIVE_EXTRACT_SECURE_SYMLINKS | ARCHIVE_EXTRACT_SECURE_NOABSOLUTEPATHS);
+  archive_write_disk_set_options(out.get(), ARCHIVE_EXTRACT_TIME | ARCHIVE_EXTRACT_PERM |
+                                                ARCHIVE_EXTRACT_SECURE_NODOTDOT |
+                                                ARCHIVE_EXTRACT_SECURE_SYMLINKS);
   const QString root = QDir(destination).absolutePath() + u'/';
   archive_entry* entry = nullptr;
   while (true) {
@@ -86,6 +86,8 @@ ArchiveResult extractArchive(const QString& archivePath, const QString& destinat
                                                              : archive_entry_pathname(entry));
     if (name.isEmpty() || name.startsWith(u'/') || name.split(u'/').contains(QLatin1String("..")))
       return makeError("The update archive holds an unsafe path: " + name.toStdString());
+    // Names are checked above, then written under the destination (an absolute path, which
+    // is why libarchive's own absolute-path guard cannot be used).
     const QByteArray target = QFile::encodeName(root + name);
     archive_entry_set_pathname(entry, target.constData());
     // Hard links name another entry of the archive; they are placed under the root as well.

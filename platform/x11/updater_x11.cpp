@@ -111,6 +111,14 @@ void AppcastUpdater::checkForUpdatesInBackground() {
   if (canCheckForUpdates()) runCheck(false);
 }
 
+void AppcastUpdater::checkFailed(bool userInitiated, const std::string& message) {
+  // A check nobody asked for fails quietly; the next one tries again.
+  if (userInitiated) return fail(message);
+  qInfo().noquote() << "Zendra updater: background check failed:"
+                    << QString::fromStdString(message);
+  busy_ = false;
+}
+
 void AppcastUpdater::fail(const std::string& message) {
   QDir(workDirectory_).removeRecursively();
   busy_ = false;
@@ -127,18 +135,18 @@ QCoro::Task<void> AppcastUpdater::runCheck(bool userInitiated) {
     co_return;
   }
 
-  const auto feed = co_await fetchFeed();
+  // Awaited operations are named first: GCC 12 destroys some temporaries of a co_await
+  // operand twice.
+  QCoro::Task<Result<QByteArray, std::string>> fetching = fetchFeed();
+  Result<QByteArray, std::string> feed = co_await std::move(fetching);
   if (!self) co_return;
-  auto items = feed ? parseAppcast(*feed, QUrl(config_.feedUrl))
-                    : Result<std::vector<AppcastItem>, std::string>(makeError(feed.error()));
+  if (!feed) {
+    checkFailed(userInitiated, feed.error());
+    co_return;
+  }
+  Result<std::vector<AppcastItem>, std::string> items = parseAppcast(*feed, QUrl(config_.feedUrl));
   if (!items) {
-    if (userInitiated) {
-      fail(items.error());
-    } else {
-      qInfo().noquote() << "Zendra updater: background check failed:"
-                        << QString::fromStdString(items.error());
-      busy_ = false;
-    }
+    checkFailed(userInitiated, items.error());
     co_return;
   }
   const std::optional<AppcastItem> update = bestUpdate(*items, config_.currentVersion);
@@ -153,25 +161,33 @@ QCoro::Task<void> AppcastUpdater::runCheck(bool userInitiated) {
   driver_.updateFound(update->item, UpdateItemStage::NotDownloaded,
                       [found](UpdateChoice c) { found->answer(c); });
   found.reset();
-  const UpdateChoice choice = co_await foundChoice;
+  const UpdateChoice choice = co_await std::move(foundChoice);
   if (!self) co_return;
   if (choice != UpdateChoice::Install || update->item.informationOnly) {
     busy_ = false;
     co_return;
   }
 
-  const auto archive = co_await download(*update);
+  QCoro::Task<Result<QString, std::string>> downloading = download(*update);
+  Result<QString, std::string> archive = co_await std::move(downloading);
   if (!self) co_return;
-  if (!archive) co_return fail(archive.error());
-  const auto staged = co_await extract(*archive);
+  if (!archive) {
+    fail(archive.error());
+    co_return;
+  }
+  QCoro::Task<Result<QString, std::string>> extracting = extract(*archive);
+  Result<QString, std::string> staged = co_await std::move(extracting);
   if (!self) co_return;
-  if (!staged) co_return fail(staged.error());
+  if (!staged) {
+    fail(staged.error());
+    co_return;
+  }
 
   auto ready = std::make_shared<ChoiceState>();
   QFuture<UpdateChoice> installChoice = ready->future();
   driver_.readyToInstall([ready](UpdateChoice c) { ready->answer(c); });
   ready.reset();
-  const UpdateChoice install = co_await installChoice;
+  const UpdateChoice install = co_await std::move(installChoice);
   if (!self) co_return;
   if (install != UpdateChoice::Install) {
     // Dismissed: the staged copy is dropped; a later check downloads it again.
@@ -188,7 +204,8 @@ QCoro::Task<Result<QByteArray, std::string>> AppcastUpdater::fetchFeed() {
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                        QNetworkRequest::NoLessSafeRedirectPolicy);
   QPointer<QNetworkReply> reply = network_.get(request);
-  co_await qCoro(reply.data(), &QNetworkReply::finished);
+  auto finished = qCoro(reply.data(), &QNetworkReply::finished);
+  co_await std::move(finished);
   if (!reply) co_return makeError(std::string("The update check was interrupted"));
   reply->deleteLater();
   const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -234,7 +251,8 @@ QCoro::Task<Result<QString, std::string>> AppcastUpdater::download(const Appcast
     file->write(chunk);
     driver_.downloadDataReceived(uint64_t(chunk.size()));
   });
-  co_await qCoro(reply.data(), &QNetworkReply::finished);
+  auto finished = qCoro(reply.data(), &QNetworkReply::finished);
+  co_await std::move(finished);
   file->close();
   if (!reply) co_return makeError(std::string("The update download was interrupted"));
   reply->deleteLater();
@@ -250,8 +268,9 @@ QCoro::Task<Result<QString, std::string>> AppcastUpdater::download(const Appcast
   const QString path = file->fileName();
   const QByteArray signature = item.signature, key = config_.publicKey;
   const uint64_t length = item.length;
-  const ArchiveResult verified = co_await inBackground<ArchiveResult>(
+  QFuture<ArchiveResult> verifying = inBackground<ArchiveResult>(
       [path, length, signature, key] { return verifyArchive(path, length, signature, key); });
+  ArchiveResult verified = co_await std::move(verifying);
   if (!verified) co_return makeError(verified.error());
   co_return path;
 }
@@ -263,7 +282,7 @@ QCoro::Task<Result<QString, std::string>> AppcastUpdater::extract(const QString&
   QDir(staged).removeRecursively();
   if (!QDir().mkpath(staged))
     co_return makeError(std::string("The update could not be stored for installation"));
-  const ArchiveResult extracted = co_await inBackground<ArchiveResult>([self, archivePath, staged] {
+  QFuture<ArchiveResult> extracting = inBackground<ArchiveResult>([self, archivePath, staged] {
     return extractArchive(archivePath, staged, [self](double fraction) {
       QMetaObject::invokeMethod(
           self.data(),
@@ -273,6 +292,7 @@ QCoro::Task<Result<QString, std::string>> AppcastUpdater::extract(const QString&
           Qt::QueuedConnection);
     });
   });
+  ArchiveResult extracted = co_await std::move(extracting);
   if (!extracted) co_return makeError(extracted.error());
   QFile::remove(archivePath);
   co_return staged;
@@ -282,16 +302,21 @@ void AppcastUpdater::install(const QString& stagedDirectory) {
   const ArchiveResult replaced = replaceDirectory(config_.installDirectory, stagedDirectory);
   if (!replaced) return fail(replaced.error());
   QDir(workDirectory_).removeRecursively();
-  bool relaunched = false;
-  bool asked = false;
-  driver_.installing(false, [&] {
-    // Terminating this copy means starting the new one and quitting; done at most once.
-    if (asked) return;
-    asked = true;
-    const QString program =
-        QDir(config_.installDirectory).absoluteFilePath(config_.relaunchProgram);
-    relaunched = config_.relaunch(program, config_.relaunchArguments);
-  });
+  // Shared with the retry handler, which a driver may keep past this call.
+  struct Relaunch {
+    bool asked = false;
+    bool started = false;
+  };
+  auto relaunch = std::make_shared<Relaunch>();
+  const QString program = QDir(config_.installDirectory).absoluteFilePath(config_.relaunchProgram);
+  driver_.installing(
+      false, [relaunch, program, issue = config_.relaunch, arguments = config_.relaunchArguments] {
+        // Terminating this copy means starting the new one and quitting; done at most once.
+        if (relaunch->asked) return;
+        relaunch->asked = true;
+        relaunch->started = issue(program, arguments);
+      });
+  const bool relaunched = relaunch->started;
   busy_ = false;
   driver_.installedAndRelaunched(relaunched, [] {});
 }

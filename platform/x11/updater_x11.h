@@ -29,6 +29,7 @@ class AppcastUpdater : public QObject, public Updater {
   QCoro::Task<Result<QString, std::string>> download(const AppcastItem& item);
   QCoro::Task<Result<QString, std::string>> extract(const QString& archivePath);
   void install(const QString& stagedDirectory);
+  void checkFailed(bool userInitiated, const std::string& message);
   void fail(const std::string& message);
 
   UpdaterConfig config_;
