@@ -184,7 +184,8 @@ QCoro::Task<AuthTokenPairResult> AuthSessionCoordinator::refreshTokenPair(
 }
 
 QCoro::Task<AuthAccessTokenResult> AuthSessionCoordinator::accessToken(bool forceRefresh) {
-  if (!forceRefresh && accessToken_) co_return accessToken_;
+  // Copies are explicit: QCoro moves from an lvalue handed to co_return.
+  if (!forceRefresh && accessToken_) co_return AuthAccessTokenResult(accessToken_);
   const auto refreshToken = storedRefreshToken();
   if (!refreshToken) {
     clearLocalSession();
@@ -192,7 +193,7 @@ QCoro::Task<AuthAccessTokenResult> AuthSessionCoordinator::accessToken(bool forc
   }
   const int64_t generation = sessionGeneration_;
   auto pair = co_await refreshTokenPair(*refreshToken);
-  if (generation != sessionGeneration_) co_return accessToken_;
+  if (generation != sessionGeneration_) co_return AuthAccessTokenResult(accessToken_);
   if (!pair) {
     applyRefreshFailure(pair.error());
     co_return makeError(pair.error());
