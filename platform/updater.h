@@ -69,6 +69,9 @@ struct UpdaterConfig {
   QString relaunchProgram;  // relative to installDirectory
   QStringList relaunchArguments;
   int timeoutMs = 60000;  // deadline of the feed request and of each download stall
+  // Automatic background checks: the first this long after start, then at this interval.
+  int firstAutomaticCheckMs = 60 * 1000;
+  int automaticCheckIntervalMs = 24 * 60 * 60 * 1000;
 };
 
 class Updater {

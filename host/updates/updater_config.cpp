@@ -9,11 +9,11 @@
 
 namespace zendra::host::updates {
 
-platform::UpdaterConfig makeUpdaterConfig(const platform::Settings& settings) {
+platform::UpdaterConfig makeUpdaterConfig(const platform::Settings* settings) {
   platform::UpdaterConfig config;
   config.feedUrl = qEnvironmentVariable("ZENDRA_UPDATE_FEED_URL");
-  if (config.feedUrl.isEmpty()) {
-    if (const auto stored = settings.value(kUpdateFeedUrlKey))
+  if (config.feedUrl.isEmpty() && settings) {
+    if (const auto stored = settings->value(kUpdateFeedUrlKey))
       if (const auto* text = stored->getIf<std::string>())
         config.feedUrl = QString::fromStdString(*text);
   }

@@ -15,6 +15,7 @@ inline constexpr const char* kUpdateFeedUrlKey = "updateFeedUrl";
 // key of the build setting ZENDRA_UPDATE_PUBLIC_KEY (base64), our build number, and the
 // installed directory (the parent of the executable's folder) with the executable's path
 // inside it as the relaunch program.
-platform::UpdaterConfig makeUpdaterConfig(const platform::Settings& settings);
+// `settings` may be null (no settings store): the environment alone decides.
+platform::UpdaterConfig makeUpdaterConfig(const platform::Settings* settings);
 
 }  // namespace zendra::host::updates

@@ -98,8 +98,18 @@ Result<Unit, std::string> AppcastUpdater::start() {
           std::string("This copy of Zendra is installed where it cannot update itself"));
   }
   started_ = true;
-  // Automatic checks on, no system profile: the driver answers at once.
-  driver_.permissionRequested([](bool, bool) {});
+  // The driver answers at once: automatic checks on (no system profile is ever sent).
+  auto automatic = std::make_shared<bool>(false);
+  driver_.permissionRequested([automatic](bool checks, bool) { *automatic = checks; });
+  if (*automatic && !config_.feedUrl.isEmpty()) {
+    automaticChecks_.setSingleShot(false);
+    automaticChecks_.setInterval(config_.firstAutomaticCheckMs);
+    QObject::connect(&automaticChecks_, &QTimer::timeout, this, [this] {
+      automaticChecks_.setInterval(config_.automaticCheckIntervalMs);
+      checkForUpdatesInBackground();
+    });
+    automaticChecks_.start();
+  }
   return Unit{};
 }
 

@@ -4,6 +4,7 @@
 #include <QCoroTask>
 #include <QNetworkAccessManager>
 #include <QObject>
+#include <QTimer>
 
 #include "platform/appcast.h"
 #include "platform/updater.h"
@@ -36,8 +37,9 @@ class AppcastUpdater : public QObject, public Updater {
   UpdaterUserDriver& driver_;
   QNetworkAccessManager network_;
   bool started_ = false;
-  bool busy_ = false;      // a check, download or install is under way
-  QString workDirectory_;  // beside the install directory; holds downloads and staged copies
+  bool busy_ = false;       // a check, download or install is under way
+  QTimer automaticChecks_;  // background checks while a feed is configured
+  QString workDirectory_;   // beside the install directory; holds downloads and staged copies
 };
 
 }  // namespace zendra::platform

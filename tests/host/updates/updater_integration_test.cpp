@@ -1,7 +1,5 @@
 // The whole update road against a local HTTP server: feed, download with rising progress,
 // signature and length checks, extraction, install into a temporary directory, relaunch.
-#include <archive.h>
-#include <archive_entry.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <sodium.h>
@@ -15,6 +13,7 @@
 #include "host/updates/updater_coordinator.h"
 #include "platform/fake/timers_fake.h"
 #include "platform/x11/updater_x11.h"
+#include "tests/platform/test_archive.h"
 #include "tests/support/coro.h"
 
 namespace zendra::host::updates {
@@ -34,29 +33,6 @@ void writeFile(const QString& path, const QByteArray& bytes) {
   f.write(bytes);
 }
 
-// A gzip-compressed tar of the given files (path, contents, mode).
-QByteArray makeArchive(const std::vector<std::tuple<std::string, QByteArray, int>>& files) {
-  archive* a = archive_write_new();
-  archive_write_add_filter_gzip(a);
-  archive_write_set_format_pax_restricted(a);
-  std::vector<char> buffer(8 * 1024 * 1024);
-  size_t used = 0;
-  archive_write_open_memory(a, buffer.data(), buffer.size(), &used);
-  for (const auto& [path, contents, mode] : files) {
-    archive_entry* e = archive_entry_new();
-    archive_entry_set_pathname(e, path.c_str());
-    archive_entry_set_size(e, contents.size());
-    archive_entry_set_filetype(e, AE_IFREG);
-    archive_entry_set_perm(e, mode);
-    archive_write_header(a, e);
-    archive_write_data(a, contents.constData(), size_t(contents.size()));
-    archive_entry_free(e);
-  }
-  archive_write_close(a);
-  archive_write_free(a);
-  return QByteArray(buffer.data(), qsizetype(used));
-}
-
 class UpdaterIntegration : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -69,9 +45,9 @@ class UpdaterIntegration : public ::testing::Test {
     // Random bytes do not compress: the archive is large enough to arrive in many chunks.
     QByteArray data(512 * 1024, Qt::Uninitialized);
     QRandomGenerator(3).fillRange(reinterpret_cast<quint32*>(data.data()), data.size() / 4);
-    archive_ = makeArchive({{"VERSION", "2", 0644},
-                            {"bin/zendra", "#!/bin/sh\necho new\n", 0755},
-                            {"lib/zendra/data.bin", data, 0644}});
+    archive_ = zendra::testing::makeTarGz({{"VERSION", "2", 0644},
+                                           {"bin/zendra", "#!/bin/sh\necho new\n", 0755},
+                                           {"lib/zendra/data.bin", data, 0644}});
 
     server_.Get("/appcast.xml", [this](const httplib::Request&, httplib::Response& r) {
       r.set_content(feed_.toStdString(), "application/rss+xml");
@@ -120,7 +96,7 @@ class UpdaterIntegration : public ::testing::Test {
                 .arg(QString::fromLatin1(sig));
   }
 
-  void makeCoordinator(QString feedUrl) {
+  void makeCoordinator(QString feedUrl, int firstAutomaticCheckMs = 60000) {
     platform::UpdaterConfig config;
     config.feedUrl = std::move(feedUrl);
     config.publicKey =
@@ -130,6 +106,7 @@ class UpdaterIntegration : public ::testing::Test {
     config.relaunchProgram = "bin/zendra";
     config.relaunchArguments = {"--relaunched"};
     config.timeoutMs = 10000;
+    config.firstAutomaticCheckMs = firstAutomaticCheckMs;
     config.relaunch = [this](const QString& program, const QStringList& arguments) {
       relaunches_.push_back(program + " " + arguments.join(' '));
       return true;
@@ -246,6 +223,15 @@ INSTANTIATE_TEST_SUITE_P(
                       BadArchive{"shorterThanAnnounced", false, 10, "feed announced"},
                       BadArchive{"longerThanAnnounced", false, -10, "feed announced"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(UpdaterIntegration, AutomaticCheckStagesTheUpdateInTheBackground) {
+  publish(archive_, archive_, archive_.size());
+  makeCoordinator(feedUrl(), 10);
+  ASSERT_TRUE(waitForStage(UpdaterStage::readyToInstall));
+  // Nobody asked: no `checking` stage, straight to the found update.
+  EXPECT_EQ(distinctStages().front(), UpdaterStage::updateAvailable);
+  EXPECT_EQ(readFile(install_ + "/VERSION"), "1");
+}
 
 TEST_F(UpdaterIntegration, NoFeedConfiguredFindsNothing) {
   makeCoordinator(QString());
