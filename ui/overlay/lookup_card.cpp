@@ -116,7 +116,7 @@ void LookupCard::setContent(const CardContent& content, bool resetScrollPosition
       static_cast<MessageFace*>(face_.data())->setModel(*model);
   }
   setFixedHeight(int(std::ceil(contentHeight() - 1e-6)));
-  resizeEvent(nullptr);
+  placeChildren();
 }
 
 double LookupCard::faceNaturalHeight() const {
@@ -134,6 +134,10 @@ double LookupCard::contentHeight() const {
 }
 
 void LookupCard::resizeEvent(QResizeEvent*) {
+  placeChildren();
+}
+
+void LookupCard::placeChildren() {
   close_->move(int(kCardWidth - kCloseButtonMargin - kCloseButtonSize), int(kCloseButtonMargin));
   if (face_) {
     face_->setGeometry(int(kInsetLeft), int(kInsetTop), int(kContentWidth),

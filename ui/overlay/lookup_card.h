@@ -49,6 +49,7 @@ class LookupCard : public QWidget {
   static FaceKind kindOf(CardFace face);
   void replaceFace(FaceKind kind);
   double faceNaturalHeight() const;
+  void placeChildren();
 
   OverlayDragExclusionController* registry_;
   CardContent content_;

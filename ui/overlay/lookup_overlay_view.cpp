@@ -86,7 +86,7 @@ void LookupOverlayView::keyPressEvent(QKeyEvent* event) {
   // Only a fresh Escape press closes; key repeats and every other key are left alone.
   if (card_->isVisible() && event->key() == Qt::Key_Escape && !event->isAutoRepeat()) {
     event->accept();
-    emit closeRequested();
+    emit escapeRequested();
     return;
   }
   event->ignore();

@@ -35,7 +35,8 @@ class LookupOverlayView : public QWidget {
   OverlayDragExclusionController* dragExclusion() const { return registry_; }
 
  signals:
-  void closeRequested();
+  void closeRequested();   // the close button
+  void escapeRequested();  // Escape pressed while a card is drawn
   void pronunciationRequested(const QString& url);
   void dragRequested();
 

@@ -181,7 +181,7 @@ void ResultFace::setModel(const ResultTitleModel& model) {
   translation_->setText(model.sentenceTranslation);
   layOutHeader();
   bodyHeight_ = layOutBody();
-  resizeEvent(nullptr);
+  placeBody();
 }
 
 double ResultFace::naturalHeight() const {
@@ -249,6 +249,10 @@ double ResultFace::layOutBody() {
 }
 
 void ResultFace::resizeEvent(QResizeEvent*) {
+  placeBody();
+}
+
+void ResultFace::placeBody() {
   const int top = up(headerHeight_);
   const int bodyHeight = std::max(0, height() - top);
   scroll_->setGeometry(0, top, width(), bodyHeight);

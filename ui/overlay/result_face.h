@@ -79,6 +79,7 @@ class ResultFace : public QWidget {
  private:
   void layOutHeader();
   double layOutBody();  // answers the body's content height
+  void placeBody();     // the scroll area under the header, the fade over its lower edge
   void updateFade();
 
   OverlayDragExclusionController* registry_;

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <cmath>
 
+#include "tests/support/coro.h"
 #include "tests/ui/overlay/card_test_support.h"
 #include "ui/overlay/card_buttons.h"
 #include "ui/overlay/loading_skeleton.h"
@@ -47,6 +48,7 @@ class CardInteractionTest : public ::testing::Test {
   LookupOverlayView view_;
   QSignalSpy drags_{&view_, &LookupOverlayView::dragRequested};
   QSignalSpy closes_{&view_, &LookupOverlayView::closeRequested};
+  QSignalSpy escapes_{&view_, &LookupOverlayView::escapeRequested};
   QSignalSpy plays_{&view_, &LookupOverlayView::pronunciationRequested};
 };
 
@@ -122,22 +124,56 @@ TEST_F(CardInteractionTest, ThePronunciationButtonPlaysTheTrimmedUrl) {
   EXPECT_EQ(plays_.at(0).at(0).toString(), QStringLiteral("https://example.test/a.wav"));
 }
 
+TEST_F(CardInteractionTest, ButtonsShowTheirPointerOverState) {
+  view_.setContent(testing::successContent());
+  auto* pronounce = find<HoverCircleButton>("lookup-pronunciation-button");
+  auto* close = find<HoverCircleButton>("lookup-close-button-region");
+  EXPECT_EQ(pronounce->cursor().shape(), Qt::PointingHandCursor);
+  EXPECT_EQ(close->accessibleName(), QStringLiteral("Close"));
+  EXPECT_EQ(pronounce->accessibleName(), QStringLiteral("Pronounce"));
+  QTest::mouseMove(view_.windowHandle(), pronounce->mapTo(&view_, QPoint(13, 13)));
+  EXPECT_TRUE(pronounce->isPointerOver());
+  EXPECT_TRUE(testing::waitUntil([&] { return pronounce->hoverProgress() == 1.0; }));
+  QTest::mouseMove(view_.windowHandle(), close->mapTo(&view_, QPoint(14, 14)));
+  EXPECT_FALSE(pronounce->isPointerOver());
+  EXPECT_TRUE(close->isPointerOver());
+  EXPECT_TRUE(testing::waitUntil(
+      [&] { return pronounce->hoverProgress() == 0.0 && close->hoverProgress() == 1.0; }));
+}
+
+TEST_F(CardInteractionTest, DraggingOverTextSelectsItInsteadOfMovingTheCard) {
+  view_.setContent(testing::successContent());
+  SelectableText* meaning = nullptr;
+  for (SelectableText* text : view_.findChildren<SelectableText*>())
+    if (text->text() == testing::successContent().meaning) meaning = text;
+  ASSERT_NE(meaning, nullptr);
+  const QPoint from = meaning->mapTo(&view_, QPoint(1, 10));
+  const QPoint to = meaning->mapTo(&view_, QPoint(meaning->width() - 2, 10));
+  QTest::mousePress(view_.windowHandle(), Qt::LeftButton, {}, from);
+  QTest::mouseMove(view_.windowHandle(), to);
+  QTest::mouseRelease(view_.windowHandle(), Qt::LeftButton, {}, to);
+  EXPECT_TRUE(testing::successContent().meaning.startsWith(meaning->selectedText()));
+  EXPECT_GT(meaning->selectedText().size(), 20);
+  EXPECT_EQ(drags_.count(), 0);
+}
+
 TEST_F(CardInteractionTest, EscapeClosesTheShownCardAndOtherKeysDoNothing) {
   QTest::keyClick(&view_, Qt::Key_Escape);  // no card drawn yet: nothing to close
-  EXPECT_EQ(closes_.count(), 0);
+  EXPECT_EQ(escapes_.count(), 0);
   view_.setContent(testing::successContent());
   QTest::keyClick(&view_, Qt::Key_A);
   QTest::keyClick(&view_, Qt::Key_Return);
   QTest::keyRelease(&view_, Qt::Key_Escape);
   QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QString(), true);
   QApplication::sendEvent(&view_, &repeat);
-  EXPECT_EQ(closes_.count(), 0);
+  EXPECT_EQ(escapes_.count(), 0);
   QTest::keyClick(&view_, Qt::Key_Escape);
-  EXPECT_EQ(closes_.count(), 1);
+  EXPECT_EQ(escapes_.count(), 1);
   // With a text focused (after selecting in it), Escape still reaches the card.
   auto* phonetic = find<SelectableText>("lookup-phonetic-label");
   QTest::keyClick(phonetic, Qt::Key_Escape);
-  EXPECT_EQ(closes_.count(), 2);
+  EXPECT_EQ(escapes_.count(), 2);
+  EXPECT_EQ(closes_.count(), 0);
 }
 
 TEST_F(CardInteractionTest, PlaceholderGivesWayWhenThePronunciationArrivesWithoutUrl) {
@@ -236,6 +272,29 @@ TEST_F(CardInteractionTest, StreamingUpdatesKeepTheScrollPositionUnlessReset) {
   content.face = CardFace::Success;
   view_.setContent(content, true);
   EXPECT_EQ(bar->value(), 0);
+}
+
+TEST_F(CardInteractionTest, LongTextsEndInAnEllipsisWithinTheirLineLimits) {
+  const QString longText = QStringLiteral(
+      "The lookup service did not answer in time, and the connection was closed before the "
+      "whole answer arrived, so nothing could be shown for the word under the pointer.");
+  SelectableText detail(cardstyle::messageDetailStyle());
+  detail.setText(longText);
+  detail.resize(356, int(detail.heightForWidth(356)));
+  EXPECT_EQ(detail.lineCount(), 2);
+  EXPECT_DOUBLE_EQ(detail.heightForWidthF(356), 2 * 13.5 * 1.5);
+  EXPECT_TRUE(detail.displayedText().endsWith(QChar(0x2026)));
+  SelectableText headword(cardstyle::headwordStyle());
+  headword.setText(longText);
+  headword.resize(316, 30);
+  EXPECT_EQ(headword.lineCount(), 1);
+  EXPECT_DOUBLE_EQ(headword.heightForWidthF(316), 24 * 1.25);
+  EXPECT_TRUE(headword.displayedText().endsWith(QChar(0x2026)));
+  SelectableText meaning(cardstyle::meaningStyle());
+  meaning.setText(longText);
+  meaning.resize(356, 10);
+  EXPECT_GE(meaning.lineCount(), 3);  // unlimited lines, never cut
+  EXPECT_EQ(meaning.displayedText(), longText);
 }
 
 TEST_F(CardInteractionTest, RegistryForgetsRemovedRegionsAndSkipsHiddenOnes) {

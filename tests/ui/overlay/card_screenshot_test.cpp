@@ -18,6 +18,7 @@ struct FaceCase {
   const char* name;
   CardContent content;
   bool bottom = false;
+  const char* hover = nullptr;  // object name of the part the pointer rests on
 };
 
 std::vector<FaceCase> faceCases() {
@@ -35,6 +36,8 @@ std::vector<FaceCase> faceCases() {
   cases.push_back({"streaming", streaming});
 
   cases.push_back({"success", testing::successContent()});
+  cases.push_back(
+      {"success_pronounce_hover", testing::successContent(), false, "lookup-pronunciation-button"});
 
   CardContent loadingPronunciation = testing::successContent();
   loadingPronunciation.headword = QStringLiteral("ephemeral");
@@ -75,6 +78,7 @@ std::vector<FaceCase> faceCases() {
   CardContent noWord;
   noWord.face = CardFace::NoWord;
   cases.push_back({"no_word", noWord});
+  cases.push_back({"no_word_close_hover", noWord, false, "lookup-close-button-region"});
 
   CardContent error;
   error.face = CardFace::Error;
@@ -95,6 +99,11 @@ TEST(CardScreenshotTest, EveryFaceRendersToAPng) {
     view.setContent(face.content);
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    if (face.hover) {
+      QWidget* part = view.findChild<QWidget*>(QString::fromLatin1(face.hover));
+      ASSERT_NE(part, nullptr);
+      QTest::mouseMove(view.windowHandle(), part->mapTo(&view, part->rect().center()));
+    }
     QTest::qWait(face.content.face == CardFace::Loading ? 500 : 300);  // animations settle
 
     // The panel is transparent: show it on a light desktop-like backdrop.
