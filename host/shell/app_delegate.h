@@ -13,6 +13,8 @@
 #include "host/capture/overlay_placement.h"
 #include "host/shell/engine_starter.h"
 #include "host/shell/host_platform.h"
+#include "host/updates/check_for_updates_menu_item.h"
+#include "host/updates/updater_coordinator.h"
 #include "toolkit/event_channel.h"
 #include "toolkit/method_channel.h"
 
@@ -96,7 +98,10 @@ class AppDelegate : public QObject {
   double currentOverlayShadowPadding = 0;  // >= 0
   OverlayAnchor currentOverlayAnchor = OverlayAnchor::top;
   std::optional<OverlayDragSession> overlayDragSession;
-  std::unique_ptr<platform::AudioPlayer> pronunciationPlayer;  // the latest playback
+  std::unique_ptr<platform::AudioPlayer> pronunciationPlayer;       // the latest playback
+  std::unique_ptr<updates::UpdaterCoordinator> updaterCoordinator;  // lives for the process
+  // The application menu's "Check for Updates" item; goes before the coordinator it reads.
+  std::unique_ptr<updates::CheckForUpdatesMenuItem> checkForUpdatesMenuItem;
 
  private:
   Result<Unit, std::string> configureTranslatePanel();
@@ -137,6 +142,7 @@ class AppDelegate : public QObject {
   void rebuildLookupTriggerMonitors();
   void refreshLookupTriggerMonitor();
   void startUpdater();
+  updates::UpdaterCoordinator& ensureUpdaterCoordinator();
   void stopLookupTriggerRegistrations();
   void unregisterLookupHotKeys();
 

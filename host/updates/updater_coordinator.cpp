@@ -20,10 +20,17 @@ UpdaterCoordinator::UpdaterCoordinator(platform::Timers& timers, BundleVersions 
     : timers_(timers), bundle_(std::move(bundle)), factory_(std::move(factory)) {}
 
 UpdaterCoordinator::~UpdaterCoordinator() {
-  // The channels go first so that no call reaches a half-destroyed coordinator.
-  if (eventChannel_) eventChannel_->setStreamHandler(nullptr);
-  methodChannel_.reset();
-  eventChannel_.reset();
+  // The channels go first so that no call reaches a half-destroyed coordinator. When the main
+  // engine (and its messenger) ended first, as it does at exit, there is nothing to unregister
+  // from and the channels must not touch it.
+  if (messenger_) {
+    if (eventChannel_) eventChannel_->setStreamHandler(nullptr);
+    methodChannel_.reset();
+    eventChannel_.reset();
+  } else {
+    (void)methodChannel_.release();
+    (void)eventChannel_.release();
+  }
   // The framework may still hold driver callbacks; it goes before the driver.
   updater_.reset();
   userDriver_.reset();
@@ -53,6 +60,7 @@ void UpdaterCoordinator::start() {
 }
 
 void UpdaterCoordinator::attachChannels(toolkit::BinaryMessenger& messenger) {
+  messenger_ = &messenger;
   methodChannel_ = std::make_unique<toolkit::MethodChannel>(messenger, "zendra/updater");
   QPointer<UpdaterCoordinator> weak(this);
   methodChannel_->setMethodCallHandler(

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -75,6 +76,7 @@ class UpdaterCoordinator : public QObject, public toolkit::StreamHandler {
   UpdaterFactory factory_;
   std::unique_ptr<ZendraUpdaterUserDriver> userDriver_;  // created by start()
   std::unique_ptr<platform::Updater> updater_;           // only after a successful start
+  QPointer<toolkit::BinaryMessenger> messenger_;         // the main engine's; may die before us
   std::unique_ptr<toolkit::MethodChannel> methodChannel_;
   std::unique_ptr<toolkit::EventChannel> eventChannel_;
   std::unique_ptr<toolkit::EventSink> eventSink_;        // present while the UI listens
