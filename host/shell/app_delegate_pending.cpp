@@ -13,7 +13,4 @@ void AppDelegate::refreshLookupTriggerMonitor() {}
 void AppDelegate::stopLookupTriggerRegistrations() {}
 void AppDelegate::unregisterLookupHotKeys() {}
 
-// Account session: "zendra/auth" on both engines.
-void AppDelegate::configureAuthChannel(toolkit::BinaryMessenger&) {}
-
 }  // namespace zendra::host
