@@ -65,6 +65,8 @@ class UpdaterIntegration : public ::testing::Test {
     });
     port_ = server_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_.listen_after_bind(); });
+    // A stop() before the server loop runs would be lost and join() would wait forever.
+    while (!server_.is_running()) std::this_thread::sleep_for(1ms);
   }
 
   void TearDown() override {
