@@ -4,8 +4,4 @@
 
 namespace zendra::host {
 
-// Updates: "zendra/updater" and "zendra/updater_events", the menu item and the updater start.
-void AppDelegate::attachUpdaterChannels(toolkit::BinaryMessenger&) {}
-void AppDelegate::startUpdater() {}
-
 }  // namespace zendra::host
