@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "host/auth/auth_session_coordinator.h"
 #include "host/capture/overlay_dismissal.h"
 #include "host/capture/overlay_placement.h"
 #include "host/shell/engine_starter.h"
@@ -75,6 +76,12 @@ class AppDelegate : public QObject {
   platform::Rect overlayCardFrameResized(const platform::Rect& card, double newHeight,
                                          double shadowPadding) const;
 
+  // --- The account session (host/auth/) ---
+
+  // The one coordinator of the account session, created on first use; lives as long as the
+  // delegate. Both engines' auth channels and the lookup trigger use it.
+  AuthSessionCoordinator& authSessionCoordinator();
+
   const HostPlatform& platform() const { return platform_; }
 
   // ---- Fields. Declaration order follows the delegate's state table. ----
@@ -96,7 +103,8 @@ class AppDelegate : public QObject {
   double currentOverlayShadowPadding = 0;  // >= 0
   OverlayAnchor currentOverlayAnchor = OverlayAnchor::top;
   std::optional<OverlayDragSession> overlayDragSession;
-  std::unique_ptr<platform::AudioPlayer> pronunciationPlayer;  // the latest playback
+  std::unique_ptr<platform::AudioPlayer> pronunciationPlayer;         // the latest playback
+  std::vector<std::unique_ptr<toolkit::MethodChannel>> authChannels;  // "zendra/auth" per engine
 
  private:
   Result<Unit, std::string> configureTranslatePanel();
@@ -148,6 +156,7 @@ class AppDelegate : public QObject {
   std::unique_ptr<QSystemTrayIcon> trayIcon_;
   platform::WorkspaceObserverToken activeSpaceObserver_ = 0;
   bool hasTerminated_ = false;
+  std::unique_ptr<AuthSessionCoordinator> authSessionCoordinator_;  // see authSessionCoordinator()
 };
 
 }  // namespace zendra::host
