@@ -28,4 +28,8 @@ class EventMonitors {
   virtual void removeMonitor(MonitorToken token) = 0;
 };
 
+// The desktop's monitors, or the fake's (which never see an event unless injected) for
+// Backend::Fake.
+std::unique_ptr<EventMonitors> createEventMonitors();
+
 }  // namespace zendra::platform

@@ -12,9 +12,10 @@ using namespace platform;
 uint64_t tapEventMask() {
   // The tap-disabled notifications (0xFFFFFFFE, 0xFFFFFFFF) are in the list but have no bit:
   // only types below 64 do.
-  static constexpr uint64_t kTypes[] = {kFlagsChanged, kKeyDown, kLeftMouseDown,
-                                        kRightMouseDown, kOtherMouseDown,
-                                        kTapDisabledByTimeout, kTapDisabledByUserInput};
+  static constexpr uint64_t kTypes[] = {kFlagsChanged,          kKeyDown,
+                                        kLeftMouseDown,         kRightMouseDown,
+                                        kOtherMouseDown,        kTapDisabledByTimeout,
+                                        kTapDisabledByUserInput};
   uint64_t mask = 0;
   for (uint64_t type : kTypes)
     if (type < 64) mask |= eventMaskBit(static_cast<int>(type));
@@ -39,7 +40,9 @@ CommandTapMonitor::CommandTapMonitor(ShortcutBinding binding,
       onTrigger_(std::move(onTrigger)),
       recognizer_(std::move(binding)) {}
 
-CommandTapMonitor::~CommandTapMonitor() { eventTap_->stop(); }
+CommandTapMonitor::~CommandTapMonitor() {
+  eventTap_->stop();
+}
 
 bool CommandTapMonitor::start() {
   if (isRunning_) return true;

@@ -34,9 +34,7 @@ void LookupTrigger::finishLookupShortcutRecording(const ShortcutRecordingResult&
     shortcutRecorder_.release()->deleteLater();
   }
   switch (recording.kind) {
-    case Kind::completed:
-      saveLookupShortcutBinding(*recording.binding, std::move(result));
-      return;
+    case Kind::completed: saveLookupShortcutBinding(*recording.binding, std::move(result)); return;
     case Kind::invalid:
       // No refresh: the main window opens the next recording at once.
       result->error("invalid_shortcut", recording.message);
@@ -45,12 +43,8 @@ void LookupTrigger::finishLookupShortcutRecording(const ShortcutRecordingResult&
       refreshLookupTriggerMonitor();
       result->error("cancelled", "Shortcut recording was cancelled.");
       return;
-    case Kind::resetDefault:
-      result->success(resetLookupShortcutBinding().toMap());
-      return;
-    case Kind::pending:
-      refreshLookupTriggerMonitor();
-      return;
+    case Kind::resetDefault: result->success(resetLookupShortcutBinding().toMap()); return;
+    case Kind::pending: refreshLookupTriggerMonitor(); return;
   }
 }
 

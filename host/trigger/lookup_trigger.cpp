@@ -125,7 +125,8 @@ void LookupTrigger::installHotKeyHandlerIfNeeded() {
     const std::string source = hotKeySource(id);
     // Started on a later turn, as the system's handler must return at once.
     QMetaObject::invokeMethod(
-        self, [self, source] {
+        self,
+        [self, source] {
           if (self) self->handleLookupTrigger(source);
         },
         Qt::QueuedConnection);

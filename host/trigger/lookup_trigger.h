@@ -3,8 +3,8 @@
 // trigger events on `zendra/hotkey`.
 #pragma once
 
-#include <QObject>
 #include <QCoroTask>
+#include <QObject>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -130,13 +130,13 @@ class LookupTrigger : public QObject, public toolkit::StreamHandler {
   ShortcutBindingStore shortcutStore_;
   ShortcutBinding lookupShortcutBinding_ = ShortcutBinding::defaultBinding();
   std::unique_ptr<toolkit::EventSink> eventSink_;
-  std::unique_ptr<CommandTapMonitor> commandTapMonitor_;        // tap bindings only
+  std::unique_ptr<CommandTapMonitor> commandTapMonitor_;          // tap bindings only
   std::unique_ptr<LocalOptionTapMonitor> localOptionTapMonitor_;  // tap bindings only
-  std::unique_ptr<ShortcutRecorder> shortcutRecorder_;          // set while recording
-  std::unique_ptr<platform::Timer> commandTapRetryTimer_;       // background tap waiting
+  std::unique_ptr<ShortcutRecorder> shortcutRecorder_;            // set while recording
+  std::unique_ptr<platform::Timer> commandTapRetryTimer_;         // background tap waiting
   bool isMainWindowTextInputFocused_ = false;
   platform::HotKeyRef lookupHotKeyRef_ = 0;
-  platform::HotKeyRef recordCaseHotKeyRef_ = 0;  // no operation registers it
+  platform::HotKeyRef recordCaseHotKeyRef_ = 0;   // no operation registers it
   platform::HotKeyHandlerRef hotKeyHandler_ = 0;  // installed on first registration
 };
 

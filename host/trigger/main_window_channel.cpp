@@ -24,14 +24,14 @@ std::unique_ptr<toolkit::MethodChannel> configureMainWindowChannel(
     toolkit::BinaryMessenger& messenger, LookupTrigger* trigger) {
   auto channel = std::make_unique<toolkit::MethodChannel>(messenger, "zendra/main_window");
   QPointer<LookupTrigger> weak(trigger);
-  channel->setMethodCallHandler([weak](const toolkit::MethodCall& call,
-                                       toolkit::MethodResult result) {
-    if (!weak) {
-      result.error("app_unavailable", "Application delegate is unavailable");
-      return;
-    }
-    handleMainWindowMethodCall(*weak, call, std::move(result));
-  });
+  channel->setMethodCallHandler(
+      [weak](const toolkit::MethodCall& call, toolkit::MethodResult result) {
+        if (!weak) {
+          result.error("app_unavailable", "Application delegate is unavailable");
+          return;
+        }
+        handleMainWindowMethodCall(*weak, call, std::move(result));
+      });
   return channel;
 }
 

@@ -26,9 +26,9 @@ struct ModifierTapRecognizer {
   // paired key's next event.
   void reset();
 
-  ShortcutBinding binding;     // its keyCode is the bound key K
-  bool isTrackingTap = false;  // K went down and has not come up yet
-  bool isCancelled = false;    // something spoiled the current press
+  ShortcutBinding binding;            // its keyCode is the bound key K
+  bool isTrackingTap = false;         // K went down and has not come up yet
+  bool isCancelled = false;           // something spoiled the current press
   bool isPairedModifierDown = false;  // the same modifier on the other side is held
 };
 

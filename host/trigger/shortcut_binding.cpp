@@ -61,10 +61,8 @@ std::optional<ShortcutBinding> ShortcutBinding::fromMap(const EncodableValue& ma
 
 EncodableMap ShortcutBinding::toMap() const {
   return EncodableMap{
-      {"actionId", actionId},
-      {"kind", rawValue(kind)},
-      {"keyCode", int64_t{keyCode}},
-      {"modifiers", int64_t{modifiers}},
+      {"actionId", actionId},           {"kind", rawValue(kind)},
+      {"keyCode", int64_t{keyCode}},    {"modifiers", int64_t{modifiers}},
       {"displayLabel", displayLabel()},
   };
 }

@@ -25,8 +25,16 @@ uint32_t tapKeyCarbonFlag(uint16_t keyCode) {
 
 bool ShortcutRecordingSession::isModifierKeyCode(uint16_t keyCode) {
   switch (keyCode) {
-    case 54: case 55: case 56: case 57: case 58: case 59: case 60: case 61: case 62: case 63:
-      return true;
+    case 54:
+    case 55:
+    case 56:
+    case 57:
+    case 58:
+    case 59:
+    case 60:
+    case 61:
+    case 62:
+    case 63: return true;
     default: return false;
   }
 }
@@ -42,8 +50,7 @@ ShortcutRecordingResult ShortcutRecordingSession::handleKeyDown(uint16_t keyCode
   }
   if (ShortcutValidator::reservedSystemShortcuts().count({keyCode, mask}))
     return ShortcutRecordingResult::invalid(kConflictsWithSystemMessage);
-  const ShortcutBinding combo{kLookupTriggerActionId, ShortcutBindingKind::keyCombo, keyCode,
-                              mask};
+  const ShortcutBinding combo{kLookupTriggerActionId, ShortcutBindingKind::keyCombo, keyCode, mask};
   if (ShortcutValidator::isValid(combo)) return ShortcutRecordingResult::completed(combo);
   return ShortcutRecordingResult::invalid(kModifierTapOrComboMessage);
 }
@@ -84,7 +91,9 @@ ShortcutRecordingResult ShortcutRecordingSession::handleFlagsChanged(uint16_t ke
 ShortcutRecorder::ShortcutRecorder(EventMonitors& monitors, ResultHandler onResult)
     : monitors_(monitors), onResult_(std::move(onResult)) {}
 
-ShortcutRecorder::~ShortcutRecorder() { stop(); }
+ShortcutRecorder::~ShortcutRecorder() {
+  stop();
+}
 
 bool ShortcutRecorder::start() {
   stop();

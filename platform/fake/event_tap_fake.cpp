@@ -11,7 +11,9 @@ bool FakeCommandEventTap::start(EventHandler handler) {
   return true;
 }
 
-void FakeCommandEventTap::stop() { handler_ = nullptr; }
+void FakeCommandEventTap::stop() {
+  handler_ = nullptr;
+}
 
 bool FakeCommandEventTap::inject(uint32_t type, uint16_t keyCode, uint64_t flags) {
   if (!handler_) return false;

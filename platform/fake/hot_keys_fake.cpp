@@ -10,7 +10,9 @@ HotKeyHandlerRef FakeHotKeys::installHandler(PressedHandler handler) {
   return next_++;
 }
 
-void FakeHotKeys::removeHandler(HotKeyHandlerRef handler) { handlers_.erase(handler); }
+void FakeHotKeys::removeHandler(HotKeyHandlerRef handler) {
+  handlers_.erase(handler);
+}
 
 Result<HotKeyRef, int32_t> FakeHotKeys::registerHotKey(uint16_t keyCode, uint32_t modifiers,
                                                        HotKeyId id) {
@@ -23,7 +25,9 @@ Result<HotKeyRef, int32_t> FakeHotKeys::registerHotKey(uint16_t keyCode, uint32_
   return HotKeyRef{next_++};
 }
 
-void FakeHotKeys::unregisterHotKey(HotKeyRef ref) { registrations_.erase(ref); }
+void FakeHotKeys::unregisterHotKey(HotKeyRef ref) {
+  registrations_.erase(ref);
+}
 
 bool FakeHotKeys::press(uint16_t keyCode, uint32_t modifiers) {
   for (const auto& [ref, r] : registrations_)

@@ -66,12 +66,14 @@ class LookupTriggerFixture : public ::testing::Test {
   // The panel engine listens to trigger events.
   void listen() {
     toolkit::EventChannel app(hotkeyLink.app(), "zendra/hotkey");
-    subscription = app.listen({}, [this](const toolkit::EncodableValue& e) { events.push_back(e); });
+    subscription =
+        app.listen({}, [this](const toolkit::EncodableValue& e) { events.push_back(e); });
     ASSERT_TRUE(testing::waitUntil([this] { return trigger->hasEventSink(); }));
   }
 
   // A method call from the main window engine; answers the reply once it arrives.
-  toolkit::MethodResponse call(const std::string& method, const toolkit::EncodableValue& args = {}) {
+  toolkit::MethodResponse call(const std::string& method,
+                               const toolkit::EncodableValue& args = {}) {
     auto response = startCall(method, args);
     EXPECT_TRUE(testing::waitUntil([&] { return response->has_value(); })) << method;
     return response->value_or(toolkit::MethodResponse::notImplemented());

@@ -10,8 +10,11 @@ using toolkit::EncodableValue;
 using toolkit::MethodError;
 using toolkit::MethodResponse;
 
-const EncodableMap kDefaultMap{{"actionId", "lookupTrigger"}, {"kind", "modifierTap"},
-                               {"keyCode", 58}, {"modifiers", 0}, {"displayLabel", "Left Option"}};
+const EncodableMap kDefaultMap{{"actionId", "lookupTrigger"},
+                               {"kind", "modifierTap"},
+                               {"keyCode", 58},
+                               {"modifiers", 0},
+                               {"displayLabel", "Left Option"}};
 
 void expectError(const MethodResponse& r, const std::string& code, const std::string& message) {
   ASSERT_TRUE(r.isError()) << code;
@@ -55,14 +58,16 @@ TEST_F(LookupTriggerFixture, FreshInstallationReadsTheDefault) {
 TEST_F(LookupTriggerFixture, GetAnswersTheBindingInMemory) {
   startUp();
   // A change in the store behind the delegate's back is not read again.
-  settings.setValue(ShortcutBindingStore::storeKey("lookupTrigger"),
-                    ShortcutBinding{"lookupTrigger", ShortcutBindingKind::modifierTap, 62, 0}.toMap());
+  settings.setValue(
+      ShortcutBindingStore::storeKey("lookupTrigger"),
+      ShortcutBinding{"lookupTrigger", ShortcutBindingKind::modifierTap, 62, 0}.toMap());
   EXPECT_EQ(call("getShortcutBinding", lookupArgs()).value(), EncodableValue(kDefaultMap));
 }
 
 TEST_F(LookupTriggerFixture, ResetAfterCombinationRebuildsTapMonitors) {
-  settings.setValue(ShortcutBindingStore::storeKey("lookupTrigger"),
-                    ShortcutBinding{"lookupTrigger", ShortcutBindingKind::keyCombo, 37, 0x1200}.toMap());
+  settings.setValue(
+      ShortcutBindingStore::storeKey("lookupTrigger"),
+      ShortcutBinding{"lookupTrigger", ShortcutBindingKind::keyCombo, 37, 0x1200}.toMap());
   startUp();
   ASSERT_TRUE(trigger->isLookupHotKeyRegistered());
   EXPECT_EQ(call("resetShortcutBinding", lookupArgs()).value(), EncodableValue(kDefaultMap));
@@ -86,39 +91,58 @@ TEST_F(LookupTriggerFixture, RecordingTable) {
   const std::vector<RecordingCase> cases = {
       {"Right Control tap",
        {{kFlagsChanged, 62, kControlFlag}, {kFlagsChanged, 62, 0}},
-       EncodableMap{{"actionId", "lookupTrigger"}, {"kind", "modifierTap"}, {"keyCode", 62},
-                    {"modifiers", 0}, {"displayLabel", "Right Control"}},
+       EncodableMap{{"actionId", "lookupTrigger"},
+                    {"kind", "modifierTap"},
+                    {"keyCode", 62},
+                    {"modifiers", 0},
+                    {"displayLabel", "Right Control"}},
        {}},
       {"Option held with Shift",
-       {{kFlagsChanged, 58, kOptionFlag}, {kFlagsChanged, 56, kOptionFlag | kShiftFlag},
+       {{kFlagsChanged, 58, kOptionFlag},
+        {kFlagsChanged, 56, kOptionFlag | kShiftFlag},
         {kFlagsChanged, 58, kShiftFlag}},
-       {}, MethodError{"invalid_shortcut", "Use a supported shortcut.", {}}},
+       {},
+       MethodError{"invalid_shortcut", "Use a supported shortcut.", {}}},
       {"Left Shift alone",
        {{kFlagsChanged, 56, kShiftFlag}, {kFlagsChanged, 56, 0}},
-       {}, MethodError{"invalid_shortcut", "Use Left/Right Option or Control, or a modifier + key.", {}}},
+       {},
+       MethodError{
+           "invalid_shortcut", "Use Left/Right Option or Control, or a modifier + key.", {}}},
       {"Command-Q",
-       {{kFlagsChanged, 55, kCommandFlag}, {kKeyDown, 12, kCommandFlag}, {kKeyUp, 12, kCommandFlag}},
-       {}, MethodError{"invalid_shortcut",
-                       "Use a shortcut that does not conflict with macOS commands.", {}}},
+       {{kFlagsChanged, 55, kCommandFlag},
+        {kKeyDown, 12, kCommandFlag},
+        {kKeyUp, 12, kCommandFlag}},
+       {},
+       MethodError{
+           "invalid_shortcut", "Use a shortcut that does not conflict with macOS commands.", {}}},
       {"K alone",
        {{kKeyDown, 40, 0}, {kKeyUp, 40, 0}},
-       {}, MethodError{"invalid_shortcut", "Use a modifier tap or a modifier + key.", {}}},
+       {},
+       MethodError{"invalid_shortcut", "Use a modifier tap or a modifier + key.", {}}},
       {"Option-Shift-K",
-       {{kFlagsChanged, 58, kOptionFlag}, {kFlagsChanged, 56, kOptionFlag | kShiftFlag},
-        {kKeyDown, 40, kOptionFlag | kShiftFlag}, {kKeyUp, 40, kOptionFlag | kShiftFlag}},
-       EncodableMap{{"actionId", "lookupTrigger"}, {"kind", "keyCombo"}, {"keyCode", 40},
-                    {"modifiers", 2560}, {"displayLabel", "⇧⌥K"}},
+       {{kFlagsChanged, 58, kOptionFlag},
+        {kFlagsChanged, 56, kOptionFlag | kShiftFlag},
+        {kKeyDown, 40, kOptionFlag | kShiftFlag},
+        {kKeyUp, 40, kOptionFlag | kShiftFlag}},
+       EncodableMap{{"actionId", "lookupTrigger"},
+                    {"kind", "keyCombo"},
+                    {"keyCode", 40},
+                    {"modifiers", 2560},
+                    {"displayLabel", "⇧⌥K"}},
        {}},
-      {"Escape", {{kKeyDown, 53, 0}, {kKeyUp, 53, 0}},
-       {}, MethodError{"cancelled", "Shortcut recording was cancelled.", {}}},
+      {"Escape",
+       {{kKeyDown, 53, 0}, {kKeyUp, 53, 0}},
+       {},
+       MethodError{"cancelled", "Shortcut recording was cancelled.", {}}},
       {"Delete", {{kKeyDown, 51, 0}, {kKeyUp, 51, 0}}, kDefaultMap, {}},
       {"Forward Delete", {{kKeyDown, 117, 0}, {kKeyUp, 117, 0}}, kDefaultMap, {}},
   };
   for (const auto& c : cases) {
     active = true;
     // Start each case from a Right Option binding, so a reset is visible.
-    settings.setValue(ShortcutBindingStore::storeKey("lookupTrigger"),
-                      ShortcutBinding{"lookupTrigger", ShortcutBindingKind::modifierTap, 61, 0}.toMap());
+    settings.setValue(
+        ShortcutBindingStore::storeKey("lookupTrigger"),
+        ShortcutBinding{"lookupTrigger", ShortcutBindingKind::modifierTap, 61, 0}.toMap());
     startUp();
     auto reply = startCall("recordShortcut", lookupArgs());
     ASSERT_TRUE(trigger->isRecording()) << c.name;
@@ -141,10 +165,9 @@ TEST_F(LookupTriggerFixture, RecordingTable) {
       EXPECT_EQ(trigger->lookupShortcutBinding().keyCode, 61) << c.name;
     }
     EXPECT_FALSE(trigger->isRecording()) << c.name;
-    EXPECT_EQ(monitors.localCount(), trigger->localOptionTapMonitor() &&
-                                             trigger->localOptionTapMonitor()->isRunning()
-                                         ? 1
-                                         : 0)
+    EXPECT_EQ(
+        monitors.localCount(),
+        trigger->localOptionTapMonitor() && trigger->localOptionTapMonitor()->isRunning() ? 1 : 0)
         << c.name << ": the recorder's monitor is gone";
   }
 }

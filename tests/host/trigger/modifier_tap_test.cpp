@@ -21,9 +21,15 @@ struct Step {
   uint16_t keyCode;
   uint64_t flags;
 };
-Step flags(uint16_t key, uint64_t f) { return {kFlagsChanged, key, f}; }
-Step keyDown(uint16_t key, uint64_t f = 0) { return {kKeyDown, key, f}; }
-Step mouseDown(int type = kLeftMouseDown) { return {type, 0, 0}; }
+Step flags(uint16_t key, uint64_t f) {
+  return {kFlagsChanged, key, f};
+}
+Step keyDown(uint16_t key, uint64_t f = 0) {
+  return {kKeyDown, key, f};
+}
+Step mouseDown(int type = kLeftMouseDown) {
+  return {type, 0, 0};
+}
 
 struct TapCase {
   const char* name;
@@ -37,44 +43,71 @@ std::vector<TapCase> tapCases() {
       {"Left Option tap", 58, {flags(58, kOpt), flags(58, 0)}, 1},
       {"A pressed during the press", 58, {flags(58, kOpt), keyDown(0, kOpt), flags(58, 0)}, 0},
       {"left click during the press", 58, {flags(58, kOpt), mouseDown(), flags(58, 0)}, 0},
-      {"right click during the press", 58,
-       {flags(58, kOpt), mouseDown(kRightMouseDown), flags(58, 0)}, 0},
-      {"other click during the press", 58,
-       {flags(58, kOpt), mouseDown(kOtherMouseDown), flags(58, 0)}, 0},
-      {"pressed while Shift held, Shift released first", 58,
-       {flags(56, kSh), flags(58, kSh | kOpt), flags(56, kOpt), flags(58, 0)}, 0},
-      {"Shift around the whole tap", 58,
-       {flags(56, kSh), flags(58, kSh | kOpt), flags(58, kSh), flags(56, 0)}, 0},
-      {"Shift pressed during the press", 58,
-       {flags(58, kOpt), flags(56, kOpt | kSh), flags(56, kOpt), flags(58, 0)}, 0},
+      {"right click during the press",
+       58,
+       {flags(58, kOpt), mouseDown(kRightMouseDown), flags(58, 0)},
+       0},
+      {"other click during the press",
+       58,
+       {flags(58, kOpt), mouseDown(kOtherMouseDown), flags(58, 0)},
+       0},
+      {"pressed while Shift held, Shift released first",
+       58,
+       {flags(56, kSh), flags(58, kSh | kOpt), flags(56, kOpt), flags(58, 0)},
+       0},
+      {"Shift around the whole tap",
+       58,
+       {flags(56, kSh), flags(58, kSh | kOpt), flags(58, kSh), flags(56, 0)},
+       0},
+      {"Shift pressed during the press",
+       58,
+       {flags(58, kOpt), flags(56, kOpt | kSh), flags(56, kOpt), flags(58, 0)},
+       0},
       // Left Option's release keeps the Option flag while Right Option is held.
-      {"Right Option held, Left Option tapped", 58,
-       {flags(61, kOpt), flags(58, kOpt), flags(58, kOpt)}, 0},
-      {"Right Option held, Left tapped, Right released, then one clean tap", 58,
+      {"Right Option held, Left Option tapped",
+       58,
+       {flags(61, kOpt), flags(58, kOpt), flags(58, kOpt)},
+       0},
+      {"Right Option held, Left tapped, Right released, then one clean tap",
+       58,
        {flags(61, kOpt), flags(58, kOpt), flags(58, kOpt), flags(61, 0), flags(58, kOpt),
         flags(58, 0)},
        1},
       {"Right Option tap with a Left Option binding", 58, {flags(61, kOpt), flags(61, 0)}, 0},
-      {"Caps Lock on", 58,
-       {flags(57, kCapsLockFlag), flags(58, kCapsLockFlag | kOpt), flags(58, kCapsLockFlag)}, 0},
+      {"Caps Lock on",
+       58,
+       {flags(57, kCapsLockFlag), flags(58, kCapsLockFlag | kOpt), flags(58, kCapsLockFlag)},
+       0},
       {"long hold: no time limit", 58, {flags(58, kOpt), flags(58, 0)}, 1},
-      {"two taps, two triggers", 58,
-       {flags(58, kOpt), flags(58, 0), flags(58, kOpt), flags(58, 0)}, 2},
-      {"a spoiled tap does not spoil the next", 58,
-       {flags(58, kOpt), keyDown(0, kOpt), flags(58, 0), flags(58, kOpt), flags(58, 0)}, 1},
-      {"a key pressed between taps changes nothing", 58,
-       {keyDown(0), flags(58, kOpt), flags(58, 0)}, 1},
+      {"two taps, two triggers",
+       58,
+       {flags(58, kOpt), flags(58, 0), flags(58, kOpt), flags(58, 0)},
+       2},
+      {"a spoiled tap does not spoil the next",
+       58,
+       {flags(58, kOpt), keyDown(0, kOpt), flags(58, 0), flags(58, kOpt), flags(58, 0)},
+       1},
+      {"a key pressed between taps changes nothing",
+       58,
+       {keyDown(0), flags(58, kOpt), flags(58, 0)},
+       1},
       {"release without press", 58, {flags(58, 0)}, 0},
       {"Function flag during the press", 58, {flags(58, kOpt | kFunctionFlag), flags(58, 0)}, 0},
       {"Left Control binding: Control tap", 59, {flags(59, kCtl), flags(59, 0)}, 1},
-      {"Left Control binding: Option during the press", 59,
-       {flags(59, kCtl), flags(58, kCtl | kOpt), flags(58, kCtl), flags(59, 0)}, 0},
-      {"Left Control binding: Option flag seen on the release", 59,
-       {flags(59, kCtl), flags(59, kOpt)}, 0},
+      {"Left Control binding: Option during the press",
+       59,
+       {flags(59, kCtl), flags(58, kCtl | kOpt), flags(58, kCtl), flags(59, 0)},
+       0},
+      {"Left Control binding: Option flag seen on the release",
+       59,
+       {flags(59, kCtl), flags(59, kOpt)},
+       0},
       {"Right Control binding: Left Control tap", 62, {flags(59, kCtl), flags(59, 0)}, 0},
       {"Right Control binding: Right Control tap", 62, {flags(62, kCtl), flags(62, 0)}, 1},
-      {"Right Option binding: Left Option held", 61,
-       {flags(58, kOpt), flags(61, kOpt), flags(61, kOpt), flags(58, 0)}, 0},
+      {"Right Option binding: Left Option held",
+       61,
+       {flags(58, kOpt), flags(61, kOpt), flags(61, kOpt), flags(58, 0)},
+       0},
       {"binding on a key outside the table", 60, {flags(60, kSh), flags(60, 0)}, 0},
   };
 }
@@ -117,7 +150,9 @@ TEST(ModifierTapTest, SessionTapTable) {
   for (const auto& c : tapCases()) EXPECT_EQ(runTap(c), c.triggers) << c.name;
 }
 
-TEST(ModifierTapTest, EventMaskIsTheListedTypes) { EXPECT_EQ(tapEventMask(), 0x200140Au); }
+TEST(ModifierTapTest, EventMaskIsTheListedTypes) {
+  EXPECT_EQ(tapEventMask(), 0x200140Au);
+}
 
 TEST(ModifierTapTest, StopForgetsATapInProgressButNotThePairedKey) {
   ModifierTapRecognizer r(ShortcutBinding::defaultBinding());
@@ -135,9 +170,8 @@ struct TapMonitorFixture : ::testing::Test {
     auto t = std::make_unique<FakeCommandEventTap>();
     permission = p.get();
     tap = t.get();
-    monitor = std::make_unique<CommandTapMonitor>(ShortcutBinding::defaultBinding(),
-                                                  std::move(p), std::move(t),
-                                                  [this] { ++triggers; });
+    monitor = std::make_unique<CommandTapMonitor>(ShortcutBinding::defaultBinding(), std::move(p),
+                                                  std::move(t), [this] { ++triggers; });
   }
   FakeAccessibilityPermission* permission = nullptr;
   FakeCommandEventTap* tap = nullptr;

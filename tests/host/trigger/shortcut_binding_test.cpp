@@ -1,7 +1,8 @@
 // Bindings: validity, labels, the binding map and the store's fallback and write-back.
+#include "host/trigger/shortcut_binding.h"
+
 #include <gtest/gtest.h>
 
-#include "host/trigger/shortcut_binding.h"
 #include "host/trigger/shortcut_binding_store.h"
 #include "host/trigger/shortcut_display.h"
 #include "host/trigger/shortcut_validator.h"
@@ -84,8 +85,11 @@ TEST(ShortcutDisplayTest, Labels) {
 }
 
 TEST(ShortcutBindingTest, DefaultMap) {
-  const EncodableMap expected{{"actionId", "lookupTrigger"}, {"kind", "modifierTap"},
-                              {"keyCode", 58}, {"modifiers", 0}, {"displayLabel", "Left Option"}};
+  const EncodableMap expected{{"actionId", "lookupTrigger"},
+                              {"kind", "modifierTap"},
+                              {"keyCode", 58},
+                              {"modifiers", 0},
+                              {"displayLabel", "Left Option"}};
   EXPECT_EQ(ShortcutBinding::defaultBinding().toMap(), expected);
 }
 

@@ -1,7 +1,8 @@
 // Recording: the session's judgement of key actions and the recorder's routing of events.
+#include "host/trigger/shortcut_recorder.h"
+
 #include <gtest/gtest.h>
 
-#include "host/trigger/shortcut_recorder.h"
 #include "platform/fake/event_monitors_fake.h"
 #include "platform/input_event.h"
 
@@ -21,11 +22,19 @@ struct Step {
   uint16_t keyCode;
   uint64_t flags;
 };
-Step flags(uint16_t key, uint64_t f) { return {kFlagsChanged, key, f}; }
-Step down(uint16_t key, uint64_t f = 0) { return {kKeyDown, key, f}; }
-Step up(uint16_t key, uint64_t f = 0) { return {kKeyUp, key, f}; }
+Step flags(uint16_t key, uint64_t f) {
+  return {kFlagsChanged, key, f};
+}
+Step down(uint16_t key, uint64_t f = 0) {
+  return {kKeyDown, key, f};
+}
+Step up(uint16_t key, uint64_t f = 0) {
+  return {kKeyUp, key, f};
+}
 
-ShortcutBinding tap(uint16_t key) { return {"lookupTrigger", ShortcutBindingKind::modifierTap, key, 0}; }
+ShortcutBinding tap(uint16_t key) {
+  return {"lookupTrigger", ShortcutBindingKind::modifierTap, key, 0};
+}
 ShortcutBinding combo(uint16_t key, uint32_t mask) {
   return {"lookupTrigger", ShortcutBindingKind::keyCombo, key, mask};
 }
@@ -41,39 +50,59 @@ std::vector<RecordCase> recordCases() {
   return {
       {"Right Control tap", {flags(62, kCtl), flags(62, 0)}, R::completed(tap(62)), 1},
       {"Left Option tap", {flags(58, kOpt), flags(58, 0)}, R::completed(tap(58)), 1},
-      {"Option held with Shift", {flags(58, kOpt), flags(56, kOpt | kSh), flags(58, kSh)},
-       R::invalid(kSupportedShortcutMessage), 2},
+      {"Option held with Shift",
+       {flags(58, kOpt), flags(56, kOpt | kSh), flags(58, kSh)},
+       R::invalid(kSupportedShortcutMessage),
+       2},
       {"Option pressed with Shift already held",
        {flags(56, kSh), flags(58, kSh | kOpt), flags(58, kSh), flags(56, 0)},
-       R::invalid(kTapKeysMessage), 3},
-      {"Option flags change with another modifier seen on K", {flags(58, kOpt), flags(58, kOpt | kCmd),
-        flags(58, kCmd)}, R::invalid(kSupportedShortcutMessage), 2},
+       R::invalid(kTapKeysMessage),
+       3},
+      {"Option flags change with another modifier seen on K",
+       {flags(58, kOpt), flags(58, kOpt | kCmd), flags(58, kCmd)},
+       R::invalid(kSupportedShortcutMessage),
+       2},
       {"Left Shift alone", {flags(56, kSh), flags(56, 0)}, R::invalid(kTapKeysMessage), 1},
       {"Right Command alone", {flags(54, kCmd), flags(54, 0)}, R::invalid(kTapKeysMessage), 1},
       {"Caps Lock alone", {flags(57, kCapsLockFlag)}, R::invalid(kTapKeysMessage), 0},
       {"Function alone", {flags(63, kFunctionFlag)}, R::invalid(kTapKeysMessage), 0},
-      {"Command-Q", {flags(55, kCmd), down(12, kCmd), up(12, kCmd)},
-       R::invalid(kConflictsWithSystemMessage), 2},
-      {"Command-W", {flags(55, kCmd), down(13, kCmd), up(13, kCmd)},
-       R::invalid(kConflictsWithSystemMessage), 2},
+      {"Command-Q",
+       {flags(55, kCmd), down(12, kCmd), up(12, kCmd)},
+       R::invalid(kConflictsWithSystemMessage),
+       2},
+      {"Command-W",
+       {flags(55, kCmd), down(13, kCmd), up(13, kCmd)},
+       R::invalid(kConflictsWithSystemMessage),
+       2},
       {"K alone", {down(40), up(40)}, R::invalid(kModifierTapOrComboMessage), 1},
       {"Option-Shift-K answered on K's release",
-       {flags(58, kOpt), flags(56, kOpt | kSh), down(40, kOpt | kSh), flags(56, kOpt),
-        flags(58, 0), up(40, 0)},
-       R::completed(combo(40, 2560)), 5},
-      {"Option held, K pressed", {flags(58, kOpt), down(40, kOpt), up(40, kOpt)},
-       R::completed(combo(40, 0x0800)), 2},
-      {"key outside the table with a modifier", {down(10, kCmd), up(10, kCmd)},
-       R::invalid(kModifierTapOrComboMessage), 1},
+       {flags(58, kOpt), flags(56, kOpt | kSh), down(40, kOpt | kSh), flags(56, kOpt), flags(58, 0),
+        up(40, 0)},
+       R::completed(combo(40, 2560)),
+       5},
+      {"Option held, K pressed",
+       {flags(58, kOpt), down(40, kOpt), up(40, kOpt)},
+       R::completed(combo(40, 0x0800)),
+       2},
+      {"key outside the table with a modifier",
+       {down(10, kCmd), up(10, kCmd)},
+       R::invalid(kModifierTapOrComboMessage),
+       1},
       {"Escape", {down(53), up(53)}, R::cancelled(), 1},
-      {"Escape with Option is a combination", {down(53, kOpt), up(53, kOpt)},
-       R::completed(combo(53, 0x0800)), 1},
+      {"Escape with Option is a combination",
+       {down(53, kOpt), up(53, kOpt)},
+       R::completed(combo(53, 0x0800)),
+       1},
       {"Delete", {down(51), up(51)}, R::resetDefault(), 1},
       {"Forward Delete", {down(117), up(117)}, R::resetDefault(), 1},
-      {"Caps Lock does not stop a reset", {down(51, kCapsLockFlag), up(51, kCapsLockFlag)},
-       R::resetDefault(), 1},
-      {"another key's release does not deliver", {down(40, kCmd), up(41, kCmd), down(41, kCmd)},
-       std::nullopt, 0},
+      {"Caps Lock does not stop a reset",
+       {down(51, kCapsLockFlag), up(51, kCapsLockFlag)},
+       R::resetDefault(),
+       1},
+      {"another key's release does not deliver",
+       {down(40, kCmd), up(41, kCmd), down(41, kCmd)},
+       std::nullopt,
+       0},
   };
 }
 
