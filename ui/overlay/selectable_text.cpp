@@ -89,7 +89,7 @@ void SelectableText::setText(const QString& text) {
 }
 
 QString SelectableText::displayedText() const {
-  return layout_ ? layout_->text() : text_;
+  return ensureLayout().text();
 }
 
 QString SelectableText::selectedText() const {
@@ -108,7 +108,7 @@ void SelectableText::selectAll() {
 }
 
 int SelectableText::lineCount() const {
-  return layout_ ? shownLines(*layout_, style_) : 1;
+  return shownLines(ensureLayout(), style_);
 }
 
 double SelectableText::heightForWidthF(double width) const {
@@ -135,8 +135,17 @@ QSize SelectableText::sizeHint() const {
 }
 
 void SelectableText::relayout() {
-  layout_ = layOut(text_, style_, font_, std::max(1, width()));
+  layoutWidth_ = -1;
   update();
+}
+
+const QTextLayout& SelectableText::ensureLayout() const {
+  const int width = std::max(1, this->width());
+  if (!layout_ || layoutWidth_ != width) {
+    layout_ = layOut(text_, style_, font_, width);
+    layoutWidth_ = width;
+  }
+  return *layout_;
 }
 
 void SelectableText::resizeEvent(QResizeEvent*) {
@@ -144,7 +153,7 @@ void SelectableText::resizeEvent(QResizeEvent*) {
 }
 
 void SelectableText::paintEvent(QPaintEvent*) {
-  if (!layout_) return;
+  const QTextLayout& layout = ensureLayout();
   QPainter painter(this);
   painter.setRenderHint(QPainter::TextAntialiasing);
   painter.setPen(style_.colour);
@@ -157,18 +166,19 @@ void SelectableText::paintEvent(QPaintEvent*) {
     selections << range;
   }
   // Lines past the style's limit are never drawn (the last allowed one carries the ellipsis).
-  const int lines = shownLines(*layout_, style_);
-  if (lines < layout_->lineCount())
+  const int lines = shownLines(layout, style_);
+  if (lines < layout.lineCount())
     painter.setClipRect(QRectF(0, 0, width(), lines * cardstyle::lineMetrics(style_).lineBox));
-  layout_->draw(&painter, QPointF(0, 0), selections);
+  layout.draw(&painter, QPointF(0, 0), selections);
 }
 
 int SelectableText::cursorAt(const QPointF& position) const {
-  if (!layout_ || layout_->lineCount() == 0) return 0;
+  const QTextLayout& layout = ensureLayout();
+  if (layout.lineCount() == 0) return 0;
   const double lineBox = cardstyle::lineMetrics(style_).lineBox;
   const int index =
-      std::clamp(int(std::floor(position.y() / lineBox)), 0, shownLines(*layout_, style_) - 1);
-  return layout_->lineAt(index).xToCursor(position.x());
+      std::clamp(int(std::floor(position.y() / lineBox)), 0, shownLines(layout, style_) - 1);
+  return layout.lineAt(index).xToCursor(position.x());
 }
 
 void SelectableText::mousePressEvent(QMouseEvent* event) {
@@ -197,11 +207,12 @@ void SelectableText::mouseReleaseEvent(QMouseEvent* event) {
 
 void SelectableText::mouseDoubleClickEvent(QMouseEvent* event) {
   event->accept();
-  if (event->button() != Qt::LeftButton || !layout_) return;
+  if (event->button() != Qt::LeftButton) return;
+  const QTextLayout& layout = ensureLayout();
   const int at = cursorAt(event->position());
-  anchor_ = layout_->previousCursorPosition(std::min(at + 1, int(displayedText().size())),
-                                            QTextLayout::SkipWords);
-  cursor_ = layout_->nextCursorPosition(anchor_, QTextLayout::SkipWords);
+  anchor_ = layout.previousCursorPosition(std::min(at + 1, int(displayedText().size())),
+                                          QTextLayout::SkipWords);
+  cursor_ = layout.nextCursorPosition(anchor_, QTextLayout::SkipWords);
   while (cursor_ > anchor_ && displayedText().at(cursor_ - 1).isSpace()) --cursor_;
   selecting_ = false;
   update();

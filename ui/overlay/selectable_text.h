@@ -47,14 +47,18 @@ class SelectableText : public QWidget {
 
  private:
   void relayout();
+  // Lays the text out again when the width changed since the last layout (a hidden widget
+  // gets its resize event only when shown).
+  const QTextLayout& ensureLayout() const;
   int cursorAt(const QPointF& position) const;
   void copySelection(bool toPrimarySelection) const;
 
   cardstyle::TextStyle style_;
   QFont font_;
   QString text_;
-  std::unique_ptr<QTextLayout> layout_;  // laid out at the current width; null before resize
-  int anchor_ = 0;                       // selection ends, positions in the displayed text
+  mutable std::unique_ptr<QTextLayout> layout_;  // laid out at layoutWidth_
+  mutable int layoutWidth_ = -1;
+  int anchor_ = 0;  // selection ends, positions in the displayed text
   int cursor_ = 0;
   bool selecting_ = false;
 };

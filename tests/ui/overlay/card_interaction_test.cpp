@@ -274,6 +274,29 @@ TEST_F(CardInteractionTest, StreamingUpdatesKeepTheScrollPositionUnlessReset) {
   EXPECT_EQ(bar->value(), 0);
 }
 
+TEST_F(CardInteractionTest, LongTextsEndInAnEllipsisWithinTheirLineLimits) {
+  const QString longText = QStringLiteral(
+      "The lookup service did not answer in time, and the connection was closed before the "
+      "whole answer arrived, so nothing could be shown for the word under the pointer.");
+  SelectableText detail(cardstyle::messageDetailStyle());
+  detail.setText(longText);
+  detail.resize(356, int(detail.heightForWidth(356)));
+  EXPECT_EQ(detail.lineCount(), 2);
+  EXPECT_DOUBLE_EQ(detail.heightForWidthF(356), 2 * 13.5 * 1.5);
+  EXPECT_TRUE(detail.displayedText().endsWith(QChar(0x2026)));
+  SelectableText headword(cardstyle::headwordStyle());
+  headword.setText(longText);
+  headword.resize(316, 30);
+  EXPECT_EQ(headword.lineCount(), 1);
+  EXPECT_DOUBLE_EQ(headword.heightForWidthF(316), 24 * 1.25);
+  EXPECT_TRUE(headword.displayedText().endsWith(QChar(0x2026)));
+  SelectableText meaning(cardstyle::meaningStyle());
+  meaning.setText(longText);
+  meaning.resize(356, 10);
+  EXPECT_GE(meaning.lineCount(), 3);  // unlimited lines, never cut
+  EXPECT_EQ(meaning.displayedText(), longText);
+}
+
 TEST_F(CardInteractionTest, RegistryForgetsRemovedRegionsAndSkipsHiddenOnes) {
   OverlayDragExclusionController registry;
   auto* region = new QWidget(&view_);
