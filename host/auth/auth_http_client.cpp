@@ -24,6 +24,10 @@ void AuthRequestCancellation::setAbortHandler(std::function<void()> abort) {
   abort_ = std::move(abort);
 }
 
+QString loggableURL(const QUrl& url) {
+  return url.toString(QUrl::RemoveUserInfo | QUrl::FullyEncoded);
+}
+
 URLSessionAuthHTTPClient::URLSessionAuthHTTPClient(double timeoutInterval)
     : timeoutInterval_(timeoutInterval) {}
 
@@ -48,7 +52,7 @@ QCoro::Task<AuthHTTPOutcome> URLSessionAuthHTTPClient::postJSON(
   if (bearerToken)
     request.setRawHeader("Authorization", QByteArray::fromStdString("Bearer " + *bearerToken));
 
-  const QString absoluteURL = url.toString(QUrl::FullyEncoded);
+  const QString absoluteURL = loggableURL(url);
   qInfo().noquote() << QStringLiteral("Zendra auth request POST ") + absoluteURL;
 
   if (!manager_) manager_ = std::make_unique<QNetworkAccessManager>();

@@ -30,6 +30,9 @@ class AuthRequestCancellation {
   std::function<void()> abort_;
 };
 
+// The absolute URL as log lines show it: percent-encoded, without any user name or password.
+QString loggableURL(const QUrl& url);
+
 class AuthHTTPClient {
  public:
   virtual ~AuthHTTPClient() = default;

@@ -71,63 +71,54 @@ QCoro::Task<void> AuthSessionCoordinator::configureBaseURL(QUrl url) {
     advanceSessionGeneration();
   }
   baseURL_ = normalised;
-  qInfo().noquote() << QStringLiteral("Zendra auth base URL configured ") +
-                           baseURL_.toString(QUrl::FullyEncoded);
+  qInfo().noquote() << QStringLiteral("Zendra auth base URL configured ") + loggableURL(baseURL_);
   co_await resumeOnMainThread();
 }
 
-QCoro::Task<AuthSnapshotResult> AuthSessionCoordinator::restoreSession() {
+template <class T>
+QCoro::Task<T> AuthSessionCoordinator::isolated(std::function<QCoro::Task<T>()> operation) {
   co_await executor_.schedule();
-  AuthSnapshotResult result = AuthSessionSnapshot{false, std::nullopt};
-  if (auto token = storedRefreshToken()) result = co_await refreshAccessToken(*token);
+  T result = co_await operation();
   co_await resumeOnMainThread();
   co_return result;
+}
+
+QCoro::Task<AuthSnapshotResult> AuthSessionCoordinator::restoreSession() {
+  return isolated<AuthSnapshotResult>([this]() -> QCoro::Task<AuthSnapshotResult> {
+    if (auto token = storedRefreshToken()) co_return co_await refreshAccessToken(*token);
+    co_return AuthSessionSnapshot{false, std::nullopt};
+  });
 }
 
 QCoro::Task<AuthSnapshotResult> AuthSessionCoordinator::registerAccount(std::string email,
                                                                         std::string password) {
-  co_await executor_.schedule();
-  auto result =
-      co_await sendEmailPassword(authPath("register"), std::move(email), std::move(password));
-  co_await resumeOnMainThread();
-  co_return result;
+  return isolated<AuthSnapshotResult>(
+      [this, email, password] { return sendEmailPassword(authPath("register"), email, password); });
 }
 
 QCoro::Task<AuthSnapshotResult> AuthSessionCoordinator::login(std::string email,
                                                               std::string password) {
-  co_await executor_.schedule();
-  auto result =
-      co_await sendEmailPassword(authPath("login"), std::move(email), std::move(password));
-  co_await resumeOnMainThread();
-  co_return result;
+  return isolated<AuthSnapshotResult>(
+      [this, email, password] { return sendEmailPassword(authPath("login"), email, password); });
 }
 
 QCoro::Task<AuthSnapshotResult> AuthSessionCoordinator::logout() {
-  co_await executor_.schedule();
-  auto result = co_await signOut();
-  co_await resumeOnMainThread();
-  co_return result;
+  return isolated<AuthSnapshotResult>([this] { return signOut(); });
 }
 
 QCoro::Task<AuthAccessTokenResult> AuthSessionCoordinator::getAccessToken(bool forceRefresh) {
-  co_await executor_.schedule();
-  auto result = co_await accessToken(forceRefresh);
-  co_await resumeOnMainThread();
-  co_return result;
+  return isolated<AuthAccessTokenResult>(
+      [this, forceRefresh] { return accessToken(forceRefresh); });
 }
 
 QCoro::Task<bool> AuthSessionCoordinator::canAttemptAuthenticatedRequest() {
-  co_await executor_.schedule();
-  const bool canAttempt = accessToken_.has_value() || storedRefreshToken().has_value();
-  co_await resumeOnMainThread();
-  co_return canAttempt;
+  return isolated<bool>([this]() -> QCoro::Task<bool> {
+    co_return accessToken_.has_value() || storedRefreshToken().has_value();
+  });
 }
 
 QCoro::Task<QUrl> AuthSessionCoordinator::currentBaseURL() {
-  co_await executor_.schedule();
-  const QUrl url = baseURL_;
-  co_await resumeOnMainThread();
-  co_return url;
+  return isolated<QUrl>([this]() -> QCoro::Task<QUrl> { co_return QUrl(baseURL_); });
 }
 
 // Executor side.

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QUrl>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -83,6 +84,10 @@ class AuthSessionCoordinator {
     std::shared_ptr<SharedValue<AuthTokenPairResult>> task;
     std::shared_ptr<AuthRequestCancellation> cancellation;
   };
+
+  // Runs `operation` on the executor and resumes the caller on the GUI thread with its value.
+  template <class T>
+  QCoro::Task<T> isolated(std::function<QCoro::Task<T>()> operation);
 
   // All below run on the executor.
   QUrl apiURL(const QStringList& pathSegments) const;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/trigger/command_tap_monitor.h"
 #include "host/trigger/shortcut_binding_store.h"
@@ -43,6 +44,8 @@ struct LookupTriggerEnvironment {
   std::function<QCoro::Task<bool>()> canAttemptAuthenticatedRequest = {};
   // One plain log line; empty means standard error.
   std::function<void(const std::string&)> log = {};
+  // Facilities created for the trigger alone, kept alive as long as it.
+  std::vector<std::shared_ptr<void>> owned = {};
 };
 
 // Lives as long as the delegate. Main thread only. It is also the stream handler of

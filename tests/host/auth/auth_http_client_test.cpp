@@ -54,6 +54,14 @@ TEST_F(AuthHTTPClientTest, SendsCompactJSONWithTheTwoJSONHeaders) {
             "Bearer bearer-s3cr3t");
 }
 
+TEST_F(AuthHTTPClientTest, CredentialsInTheURLAreNeverLogged) {
+  QUrl withUser = url("login");
+  withUser.setUserInfo("ada:pw-s3cr3t");
+  auto outcome = runTask(client.postJSON(withUser, {{"k", "v"}}, std::nullopt));
+  ASSERT_TRUE(outcome && *outcome);
+  EXPECT_TRUE(logged("Zendra auth response 200 " + url("login").toString().toStdString()));
+}
+
 TEST_F(AuthHTTPClientTest, AnErrorStatusIsAResponseNotAFailure) {
   server.reply("login", 500, R"({"detail":"broken s3cr3t"})");
   auto outcome = post(client, "login", {{"email", "a-s3cr3t"}});
