@@ -2,10 +2,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/coordinates.h"
 #include "platform/geometry.h"
 
 namespace zendra::platform {
@@ -28,6 +30,16 @@ class Screens {
   virtual std::vector<ScreenInfo> screens() const = 0;
   // The pointer now, in global coordinates.
   virtual Point mouseLocation() const = 0;
+  // Where the primary display sits on the desktop (Qt/X11 coordinates), for converting window
+  // frames. The default puts the primary's top-left at the desktop origin.
+  virtual PrimaryDisplay primaryDisplay() const {
+    const auto all = screens();
+    return PrimaryDisplay{0, 0, all.empty() ? 0 : all.front().frame.height};
+  }
 };
+
+// The desktop's screens (QScreen), or virtual ones for Backend::Fake: a single 1440 x 900
+// display whose visible frame leaves 25 points for a panel at the top.
+std::unique_ptr<Screens> createScreens();
 
 }  // namespace zendra::platform

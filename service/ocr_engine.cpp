@@ -24,6 +24,8 @@ OcrEngine::~OcrEngine() {
 }
 
 Result<std::unique_ptr<OcrEngine>, std::string> OcrEngine::create(const std::string& tessdataDir) {
+  // Leptonica reports odd boxes of the layout analysis on stderr; they are not our errors.
+  setMsgSeverity(L_SEVERITY_NONE);
   std::unique_ptr<OcrEngine> engine(new OcrEngine());
   if (engine->api_->Init(tessdataDir.empty() ? nullptr : tessdataDir.c_str(), "eng",
                          tesseract::OEM_LSTM_ONLY) != 0) {

@@ -7,6 +7,7 @@
 
 #include <QBuffer>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -28,6 +29,7 @@ struct Fixture {
   std::thread thread;
   std::string token;
   std::string png;
+  QPointF hotspot;  // the centre of "children" in the capture
   std::filesystem::path dir;
 };
 
@@ -42,8 +44,12 @@ std::string renderCapture() {
   painter.setFont(font);
   painter.setPen(Qt::black);
   painter.drawText(QPointF(40, 120), "Shipping the first version taught the team more than a");
-  painter.drawText(QPointF(40, 145),
-                   "year of planning: the children ran to the store to buy bread.");
+  const QString line = "year of planning: the children ran to the store to buy bread.";
+  painter.drawText(QPointF(40, 145), line);
+  const QFontMetricsF metrics(font);
+  fixture->hotspot = QPointF(40 + metrics.horizontalAdvance(line.left(line.indexOf("children"))) +
+                                 metrics.horizontalAdvance("children") / 2,
+                             145 - metrics.ascent() / 3);
   painter.drawText(QPointF(40, 170), "Measure before you change anything, then measure again.");
   painter.end();
   QByteArray png;
@@ -54,14 +60,14 @@ std::string renderCapture() {
 }
 
 // The body the App sends: the three fields, then the image.
-std::string multipartBody(const std::string& boundary, const std::string& png) {
+std::string multipartBody(const std::string& boundary, const std::string& png, QPointF hotspot) {
   std::string body;
   auto field = [&](const char* name, const std::string& value) {
     body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + name + "\"\r\n\r\n" +
             value + "\r\n";
   };
-  field("hotspotX", "150.0");  // over "children" on the middle line
-  field("hotspotY", "140.0");
+  field("hotspotX", std::to_string(hotspot.x()));
+  field("hotspotY", std::to_string(hotspot.y()));
   field("targetLang", "zh-CN");
   body += "--" + boundary +
           "\r\nContent-Disposition: form-data; name=\"image\"; filename=\"capture.png\"\r\n"
@@ -73,7 +79,7 @@ std::string multipartBody(const std::string& boundary, const std::string& png) {
 void BM_LookupUploadToCompleted(benchmark::State& state) {
   httplib::Client client("127.0.0.1", fixture->service->port());
   const std::string boundary = "----zendra-bench";
-  const std::string body = multipartBody(boundary, fixture->png);
+  const std::string body = multipartBody(boundary, fixture->png, fixture->hotspot);
   double firstEventMs = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
@@ -108,7 +114,7 @@ BENCHMARK(BM_LookupUploadToCompleted)->Unit(benchmark::kMillisecond)->UseRealTim
 void BM_RefusedUploadRoundTrip(benchmark::State& state) {
   httplib::Client client("127.0.0.1", fixture->service->port());
   const std::string boundary = "----zendra-bench";
-  const std::string body = multipartBody(boundary, fixture->png);
+  const std::string body = multipartBody(boundary, fixture->png, fixture->hotspot);
   for (auto _ : state) {
     auto res = client.Post("/zendra/v1/lookup/stream", {{"Authorization", "Bearer refused"}}, body,
                            ("multipart/form-data; boundary=" + boundary).c_str());
@@ -121,7 +127,9 @@ BENCHMARK(BM_RefusedUploadRoundTrip)->Unit(benchmark::kMillisecond)->UseRealTime
 void BM_RecogniseRegionOnly(benchmark::State& state) {
   auto engine = OcrEngine::create();
   if (!engine) return state.SkipWithError(engine.error().c_str());
-  for (auto _ : state) benchmark::DoNotOptimize((*engine)->wordsAround(fixture->png, 150, 140));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(
+        (*engine)->wordsAround(fixture->png, fixture->hotspot.x(), fixture->hotspot.y()));
 }
 BENCHMARK(BM_RecogniseRegionOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -193,6 +193,11 @@ QCoro::Task<LookupApiClient::OpenedStream> LookupApiClient::openLookupStream(Nat
   // A redirect must not carry the bearer token elsewhere: a 3xx is an ordinary failure.
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                        QNetworkRequest::ManualRedirectPolicy);
+  // Qt's HTTP stack sends the request head and the body in separate socket writes and offers no
+  // TCP_NODELAY. On a kept-alive connection the body then waits for the server's delayed ACK
+  // (about 40 ms, measured by lookup_latency_bench) before it leaves; on a new connection the
+  // peer still acknowledges at once. So each lookup upload asks for a connection of its own.
+  request.setRawHeader("connection", "close");
   OpenedStream opened;
   opened.stopwatch.start();
   // The whole body goes to the socket in one piece, so it never waits behind the headers for

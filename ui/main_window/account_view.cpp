@@ -16,15 +16,6 @@ namespace {
 constexpr int kMaximumWidth = 480;
 constexpr int kVersionGap = 8;
 
-QLabel* makeLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  label->setFont(font);
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, color);
-  label->setPalette(palette);
-  return label;
-}
-
 // The title centred on the row, the version label 8 points to its right on the same baseline.
 // The version hangs out of the centred title, so the title never moves off centre.
 class TitleRow : public QWidget {

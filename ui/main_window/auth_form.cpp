@@ -13,16 +13,6 @@ namespace {
 
 constexpr int kMaximumWidth = 320;
 
-QLabel* makeLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  label->setFont(font);
-  label->setAlignment(Qt::AlignCenter);
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, color);
-  label->setPalette(palette);
-  return label;
-}
-
 }  // namespace
 
 AuthForm::AuthForm(const QString& logoPath, QWidget* parent) : QWidget(parent) {
@@ -39,9 +29,11 @@ AuthForm::AuthForm(const QString& logoPath, QWidget* parent) : QWidget(parent) {
   column->addSpacing(14 - MainWindowLogo::kShadowMargin);
 
   title_ = makeLabel({}, style::font(22, QFont::Bold), style::kText, this);
+  title_->setAlignment(Qt::AlignCenter);
   column->addWidget(title_);
   column->addSpacing(4);
   subtitle_ = makeLabel({}, style::font(13), style::kTextMuted, this);
+  subtitle_->setAlignment(Qt::AlignCenter);
   column->addWidget(subtitle_);
   column->addSpacing(26);
 
@@ -67,6 +59,7 @@ AuthForm::AuthForm(const QString& logoPath, QWidget* parent) : QWidget(parent) {
   }
 
   generalError_ = makeLabel({}, style::font(13), style::kError, this);
+  generalError_->setAlignment(Qt::AlignCenter);
   generalError_->setObjectName(QStringLiteral("main-window-auth-error"));
   generalError_->setWordWrap(true);
   generalError_->setContentsMargins(0, 14, 0, 0);
@@ -78,6 +71,8 @@ AuthForm::AuthForm(const QString& logoPath, QWidget* parent) : QWidget(parent) {
   submit_->setFont(style::font(14, QFont::DemiBold));
   submit_->setCursor(Qt::PointingHandCursor);
   submit_->setAutoDefault(false);
+  // A click keeps the focus in the field the user typed in; Tab still reaches the button.
+  submit_->setFocusPolicy(Qt::TabFocus);
   column->addWidget(submit_);
   column->addSpacing(12);
 
@@ -124,14 +119,10 @@ QLineEdit* AuthForm::addField(const QString& identifier, const QString& hint, QL
   field->setFont(style::font(14));
   field->setClearButtonEnabled(false);
   layout->addWidget(field);
-  *error = new QLabel(block);
+  *error = makeLabel({}, style::font(12), style::kError, block);
   (*error)->setObjectName(identifier + QStringLiteral("-error"));
-  (*error)->setFont(style::font(12));
   (*error)->setWordWrap(true);
   (*error)->setContentsMargins(2, 0, 2, 0);
-  QPalette palette = (*error)->palette();
-  palette.setColor(QPalette::WindowText, style::kError);
-  (*error)->setPalette(palette);
   (*error)->hide();
   layout->addWidget(*error);
   return field;

@@ -93,22 +93,11 @@ class CenteredFlowLayout : public QLayout {
   int gap_;
 };
 
-QLabel* rowText(const QString& text, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  label->setFont(style::font(14));
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, style::kTextMuted);
-  label->setPalette(palette);
-  return label;
-}
-
 }  // namespace
 
-LookupShortcutChip::LookupShortcutChip(QWidget* parent) : QAbstractButton(parent) {
+LookupShortcutChip::LookupShortcutChip(QWidget* parent) : KeyboardButton(parent) {
   setObjectName(QStringLiteral("main-window-lookup-shortcut-button"));
   setFont(style::font(14, QFont::DemiBold));
-  setFocusPolicy(Qt::StrongFocus);
-  setAttribute(Qt::WA_Hover);
   setChipState(ShortcutChipState::loading);
 }
 
@@ -137,7 +126,7 @@ void LookupShortcutChip::paintEvent(QPaintEvent*) {
   switch (state_) {
     case ShortcutChipState::loading: label = style::kTextFaint; break;
     case ShortcutChipState::ready:
-      if (hovered_ || isDown()) border = style::kBorderHover;
+      if (underMouse() || isDown()) border = style::kBorderHover;
       break;
     case ShortcutChipState::recording: {
       label = style::kAccent;
@@ -173,18 +162,6 @@ void LookupShortcutChip::paintEvent(QPaintEvent*) {
   painter.drawText(chip, Qt::AlignCenter, text());
 }
 
-void LookupShortcutChip::enterEvent(QEnterEvent* event) {
-  hovered_ = true;
-  update();
-  QAbstractButton::enterEvent(event);
-}
-
-void LookupShortcutChip::leaveEvent(QEvent* event) {
-  hovered_ = false;
-  update();
-  QAbstractButton::leaveEvent(event);
-}
-
 LookupShortcutRow::LookupShortcutRow(QWidget* parent) : QWidget(parent) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -193,9 +170,10 @@ LookupShortcutRow::LookupShortcutRow(QWidget* parent) : QWidget(parent) {
   auto* row = new QWidget(this);
   // The chip carries its glow margin on both sides, which counts towards the 8-point gaps.
   auto* flow = new CenteredFlowLayout(row, kRowSpacing - LookupShortcutChip::kGlowMargin);
-  auto* press = rowText(QStringLiteral("Press"), row);
+  auto* press = makeLabel(QStringLiteral("Press"), style::font(14), style::kTextMuted, row);
   chip_ = new LookupShortcutChip(row);
-  auto* rest = rowText(QStringLiteral("to translate under cursor."), row);
+  auto* rest = makeLabel(QStringLiteral("to translate under cursor."), style::font(14),
+                         style::kTextMuted, row);
   flow->addWidget(press);
   flow->addWidget(chip_);
   flow->addWidget(rest);

@@ -2,7 +2,6 @@
 // the status slot under it.
 #pragma once
 
-#include <QAbstractButton>
 #include <QWidget>
 #include <optional>
 
@@ -16,7 +15,7 @@ enum class ShortcutChipState { loading, ready, recording };
 // A white rounded chip showing the lookup trigger. Loading: grey and inert. Ready: dark label,
 // hand cursor, border darkening under the pointer. Recording: accent label, 1.5-point accent
 // border and a soft blue glow. Announced as a button, enabled unless loading.
-class LookupShortcutChip : public QAbstractButton {
+class LookupShortcutChip : public KeyboardButton {
  public:
   explicit LookupShortcutChip(QWidget* parent = nullptr);
 
@@ -29,12 +28,9 @@ class LookupShortcutChip : public QAbstractButton {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
-  void enterEvent(QEnterEvent* event) override;
-  void leaveEvent(QEvent* event) override;
 
  private:
   ShortcutChipState state_ = ShortcutChipState::loading;
-  bool hovered_ = false;
 };
 
 // The row and its status slot, always 56 points high so nothing below moves.

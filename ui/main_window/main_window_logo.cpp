@@ -27,13 +27,14 @@ void MainWindowLogo::paintEvent(QPaintEvent*) {
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
   const QRectF tile(kShadowMargin, kShadowMargin, size_, size_);
 
-  // Soft shadow: stacked, slightly larger rounded shapes of faint blue-black, offset downwards.
+  // Soft shadow: stacked rounded shapes of faint blue-black that spread mostly downwards, as
+  // under a light from above.
   painter.setPen(Qt::NoPen);
   for (int step = 6; step >= 1; --step) {
-    const qreal grow = step * 1.1;
-    painter.setBrush(QColor(15, 35, 80, 7 + (6 - step) * 2));
-    painter.drawRoundedRect(tile.adjusted(-grow, -grow + 3, grow, grow + 3), kCornerRadius + grow,
-                            kCornerRadius + grow);
+    const qreal grow = step * 0.9;
+    painter.setBrush(QColor(20, 45, 110, 6 + (6 - step) * 2));
+    painter.drawRoundedRect(tile.adjusted(-grow, 4 - grow * 0.4, grow, 2 + grow),
+                            kCornerRadius + grow, kCornerRadius + grow);
   }
 
   QPainterPath clip;

@@ -145,12 +145,24 @@ void ElidedLabel::paintEvent(QPaintEvent*) {
   }
 }
 
-LinkButton::LinkButton(const QString& text, QWidget* parent)
-    : QAbstractButton(parent), color_(style::kAccent) {
-  setText(text);
-  setFocusPolicy(Qt::StrongFocus);
-  setCursor(Qt::PointingHandCursor);
+KeyboardButton::KeyboardButton(QWidget* parent) : QAbstractButton(parent) {
+  // Tab focus only: a click leaves the focus where it was, so the ring marks keyboard use.
+  setFocusPolicy(Qt::TabFocus);
   setAttribute(Qt::WA_Hover);
+}
+
+void KeyboardButton::keyPressEvent(QKeyEvent* event) {
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && isEnabled()) {
+    click();
+    return;
+  }
+  QAbstractButton::keyPressEvent(event);
+}
+
+LinkButton::LinkButton(const QString& text, QWidget* parent)
+    : KeyboardButton(parent), color_(style::kAccent) {
+  setText(text);
+  setCursor(Qt::PointingHandCursor);
 }
 
 void LinkButton::setColor(const QColor& color) {
@@ -168,7 +180,7 @@ void LinkButton::paintEvent(QPaintEvent*) {
   painter.setRenderHint(QPainter::Antialiasing);
   if (hasFocus() && isEnabled()) paintFocusRing(painter, rect(), 5);
   QFont type = font();
-  type.setUnderline(hovered_ && isEnabled());
+  type.setUnderline(underMouse() && isEnabled());
   painter.setFont(type);
   QColor color = isEnabled() ? color_ : style::kTextFaint;
   if (isDown()) color = color.darker(120);
@@ -176,31 +188,19 @@ void LinkButton::paintEvent(QPaintEvent*) {
   painter.drawText(rect(), Qt::AlignCenter, text());
 }
 
-void LinkButton::keyPressEvent(QKeyEvent* event) {
-  // Enter activates a focused link as Space does, so the form can be used from the keyboard.
-  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && isEnabled()) {
-    click();
-    return;
-  }
-  QAbstractButton::keyPressEvent(event);
-}
-
 void LinkButton::changeEvent(QEvent* event) {
   if (event->type() == QEvent::EnabledChange)
     setCursor(isEnabled() ? Qt::PointingHandCursor : Qt::ArrowCursor);
-  QAbstractButton::changeEvent(event);
+  KeyboardButton::changeEvent(event);
 }
 
-void LinkButton::enterEvent(QEnterEvent* event) {
-  hovered_ = true;
-  update();
-  QAbstractButton::enterEvent(event);
-}
-
-void LinkButton::leaveEvent(QEvent* event) {
-  hovered_ = false;
-  update();
-  QAbstractButton::leaveEvent(event);
+QLabel* makeLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setFont(font);
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText, color);
+  label->setPalette(palette);
+  return label;
 }
 
 void paintFocusRing(QPainter& painter, const QRectF& rect, qreal radius) {

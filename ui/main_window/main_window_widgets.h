@@ -3,6 +3,7 @@
 
 #include <QAbstractButton>
 #include <QColor>
+#include <QLabel>
 #include <QTimer>
 #include <QWidget>
 
@@ -67,9 +68,21 @@ class ElidedLabel : public QWidget {
   QColor color_;
 };
 
+// A painted button of the main window: takes keyboard focus with Tab (not on click), repaints
+// on hover, and is pressed by Enter as well as Space, so the window works from the keyboard.
+class KeyboardButton : public QAbstractButton {
+  Q_OBJECT
+
+ public:
+  explicit KeyboardButton(QWidget* parent = nullptr);
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+};
+
 // A text link: accent text, underlined under the pointer, a rounded focus ring for keyboard
 // focus, grey and inert when disabled. Space and Enter press it.
-class LinkButton : public QAbstractButton {
+class LinkButton : public KeyboardButton {
   Q_OBJECT
 
  public:
@@ -80,15 +93,14 @@ class LinkButton : public QAbstractButton {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
   void changeEvent(QEvent* event) override;
-  void enterEvent(QEnterEvent* event) override;
-  void leaveEvent(QEvent* event) override;
 
  private:
   QColor color_;
-  bool hovered_ = false;
 };
+
+// A plain label in `font` and `color`.
+QLabel* makeLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent);
 
 // Paints a rounded keyboard-focus ring just inside `rect`.
 void paintFocusRing(QPainter& painter, const QRectF& rect, qreal radius);

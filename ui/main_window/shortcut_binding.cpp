@@ -32,11 +32,6 @@ toolkit::EncodableMap ShortcutBinding::toMap() const {
           {"displayLabel", displayLabel}};
 }
 
-ShortcutException::ShortcutException(std::string code, std::string message)
-    : code_(std::move(code)), message_(std::move(message)) {
-  printed_ = "ShortcutException(" + code_ + ", " + message_ + ")";
-}
-
 std::string lookupShortcutChipLabel(const ShortcutBinding& binding, bool recording) {
   if (recording) return "Press keys...";
   static const std::array<std::pair<const char*, const char*>, 4> kSigned = {{

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "toolkit/encodable_value.h"
+#include "ui/main_window/main_window_exception.h"
 
 namespace zendra::ui {
 
@@ -31,17 +32,10 @@ struct ShortcutBinding {
 
 // A shortcut call the host refused, with its code and message.
 // Printed "ShortcutException(" + code + ", " + message + ")".
-class ShortcutException : public std::exception {
+class ShortcutException : public MainWindowException {
  public:
-  ShortcutException(std::string code, std::string message);
-  const std::string& code() const { return code_; }
-  const std::string& message() const { return message_; }
-  const char* what() const noexcept override { return printed_.c_str(); }
-
- private:
-  std::string code_;
-  std::string message_;
-  std::string printed_;
+  ShortcutException(std::string code, std::string message)
+      : MainWindowException("ShortcutException", std::move(code), std::move(message)) {}
 };
 
 // The user ended a recording (Escape). Carries nothing.

@@ -58,11 +58,9 @@ UpdateSlotView describeUpdateSlot(const UpdaterState& state, bool installRequest
 }
 
 UpdateInstallButton::UpdateInstallButton(QWidget* parent)
-    : QAbstractButton(parent), ring_(new ProgressRing(kRingSize, 1.5, this)) {
+    : KeyboardButton(parent), ring_(new ProgressRing(kRingSize, 1.5, this)) {
   setObjectName(QStringLiteral("main-window-update-install-button"));
   setFont(style::font(12));
-  setFocusPolicy(Qt::StrongFocus);
-  setAttribute(Qt::WA_Hover);
   setCursor(Qt::PointingHandCursor);
   ring_->hide();
 }
@@ -108,7 +106,7 @@ void UpdateInstallButton::paintEvent(QPaintEvent*) {
                      Qt::AlignVCenter | Qt::AlignLeft, label);
     return;
   }
-  if (hovered_) {
+  if (underMouse()) {
     QColor wash = style::kAccent;
     wash.setAlpha(20);
     painter.setPen(Qt::NoPen);
@@ -128,18 +126,6 @@ void UpdateInstallButton::paintEvent(QPaintEvent*) {
                    Qt::AlignVCenter | Qt::AlignRight, ready);
   painter.setFont(bold);
   painter.drawText(inner, Qt::AlignVCenter | Qt::AlignRight, QStringLiteral("Update"));
-}
-
-void UpdateInstallButton::enterEvent(QEnterEvent* event) {
-  hovered_ = true;
-  update();
-  QAbstractButton::enterEvent(event);
-}
-
-void UpdateInstallButton::leaveEvent(QEvent* event) {
-  hovered_ = false;
-  update();
-  QAbstractButton::leaveEvent(event);
 }
 
 UpdateSlot::UpdateSlot(QWidget* parent) : QWidget(parent) {
@@ -165,12 +151,9 @@ UpdateSlot::UpdateSlot(QWidget* parent) : QWidget(parent) {
   auto* failed = new QHBoxLayout(failedRow_);
   failed->setContentsMargins(0, 0, 0, 0);
   failed->setSpacing(kGap - kLinkPadding);
-  auto* failedText = new QLabel(QStringLiteral("Update failed"), failedRow_);
+  auto* failedText =
+      makeLabel(QStringLiteral("Update failed"), style::font(12), style::kTextMuted, failedRow_);
   failedText->setObjectName(QStringLiteral("main-window-update-failed"));
-  failedText->setFont(style::font(12));
-  QPalette palette = failedText->palette();
-  palette.setColor(QPalette::WindowText, style::kTextMuted);
-  failedText->setPalette(palette);
   retry_ = new LinkButton(QStringLiteral("Retry"), failedRow_);
   retry_->setObjectName(QStringLiteral("main-window-update-retry-button"));
   retry_->setFont(style::font(12, QFont::DemiBold));

@@ -2,7 +2,6 @@
 // retry, and why updating is unavailable.
 #pragma once
 
-#include <QAbstractButton>
 #include <QWidget>
 #include <optional>
 
@@ -27,7 +26,7 @@ UpdateSlotView describeUpdateSlot(const UpdaterState& state, bool installRequest
 
 // The install link: "v1.2 ready" (elided) and "Update" in accent blue, or, disabled, a small
 // progress ring and "Installing update…".
-class UpdateInstallButton : public QAbstractButton {
+class UpdateInstallButton : public KeyboardButton {
  public:
   explicit UpdateInstallButton(QWidget* parent = nullptr);
 
@@ -37,13 +36,10 @@ class UpdateInstallButton : public QAbstractButton {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
-  void enterEvent(QEnterEvent* event) override;
-  void leaveEvent(QEvent* event) override;
 
  private:
   QString ready_;
   bool installing_ = false;
-  bool hovered_ = false;
   ProgressRing* ring_;
 };
 

@@ -38,9 +38,4 @@ UpdaterState UpdaterState::fromMap(const toolkit::EncodableMap& map) {
   return state;
 }
 
-UpdaterException::UpdaterException(std::string code, std::string message)
-    : code_(std::move(code)), message_(std::move(message)) {
-  printed_ = "UpdaterException(" + code_ + ", " + message_ + ")";
-}
-
 }  // namespace zendra::ui

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "toolkit/encodable_value.h"
+#include "ui/main_window/main_window_exception.h"
 
 namespace zendra::ui {
 
@@ -47,17 +48,10 @@ struct AppVersionInfo {
 };
 
 // An updater call the host refused. Printed "UpdaterException(" + code + ", " + message + ")".
-class UpdaterException : public std::exception {
+class UpdaterException : public MainWindowException {
  public:
-  UpdaterException(std::string code, std::string message);
-  const std::string& code() const { return code_; }
-  const std::string& message() const { return message_; }
-  const char* what() const noexcept override { return printed_.c_str(); }
-
- private:
-  std::string code_;
-  std::string message_;
-  std::string printed_;
+  UpdaterException(std::string code, std::string message)
+      : MainWindowException("UpdaterException", std::move(code), std::move(message)) {}
 };
 
 }  // namespace zendra::ui

@@ -86,6 +86,16 @@ TEST_F(MainWindowAccountTest, RecordingGoesOnAfterInvalidKeysUntilABindingIsSave
   EXPECT_EQ(recordCalls(), 3u);
 }
 
+TEST_F(MainWindowAccountTest, EnterOnTheFocusedChipStartsRecording) {
+  host.hold("zendra/main_window", "recordShortcut");
+  start();
+  ASSERT_TRUE(waitUntil([&] { return chip()->isEnabled(); }));
+  chip()->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(chip(), Qt::Key_Return);
+  ASSERT_TRUE(waitUntil([&] { return recordCalls() == 1; }));
+  EXPECT_EQ(chip()->text(), "Press keys...");
+}
+
 TEST_F(MainWindowAccountTest, CancellingEndsRecordingAndLeavesBindingAndErrorAlone) {
   host.hold("zendra/main_window", "recordShortcut");
   host.reply("zendra/main_window", "getShortcutBinding", ScriptedHost::binding("Right Option", 61));

@@ -29,7 +29,7 @@ class MainWindowFixture : public ::testing::Test {
     ui::loadAppFonts(assetsPath());
     app =
         std::make_unique<ui::MainWindowApp>(ui::createMainWindowServices(link.app()), assetsPath());
-    app->resize(760, 560);
+    app->resize(520, 680);  // the host's main window size
     app->show();
     QApplication::setActiveWindow(app.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(app.get()));
@@ -85,8 +85,18 @@ class MainWindowFixture : public ::testing::Test {
     ASSERT_NE(target, nullptr);
     QTest::mouseClick(target, Qt::LeftButton);
   }
-  // Lets queued channel deliveries happen.
-  void settle() { spin(std::chrono::milliseconds(30)); }
+  // Lets queued channel deliveries happen: every delivery is one posted event, and posted events
+  // run in order, so a marker posted behind them has run once they have. Replies that lead to
+  // further calls take a few rounds.
+  void settle() {
+    for (int round = 0; round < 6; ++round) {
+      bool reached = false;
+      QMetaObject::invokeMethod(
+          qApp, [&reached] { reached = true; }, Qt::QueuedConnection);
+      ASSERT_TRUE(waitUntil([&] { return reached; }));
+    }
+    spin(std::chrono::milliseconds(10));
+  }
 
   toolkit::MessengerLink link;
   ScriptedHost host{link.host()};

@@ -224,6 +224,7 @@ TEST_F(MainWindowHomeTest, SigningOutWithAnEmailTypedFocusesThePassword) {
   start();
   submitForm("ada@example.org", "password1");
   ASSERT_TRUE(waitUntil([&] { return isShown("main-window-account-view"); }));
+  ASSERT_TRUE(waitUntil([&] { return host.focusReports().size() >= 2; }));
   settle();
   EXPECT_EQ(host.focusReports(), (std::vector<bool>{true, false}));
 
@@ -261,9 +262,11 @@ TEST_F(MainWindowHomeTest, FocusIsReportedOnlyWhenItEntersOrLeavesTheFields) {
   email()->setFocus(Qt::MouseFocusReason);
   QTest::keyClick(email(), Qt::Key_Tab);
   EXPECT_TRUE(password()->hasFocus());
+  ASSERT_TRUE(waitUntil([&] { return !host.focusReports().empty(); }));
   settle();
   EXPECT_EQ(host.focusReports(), (std::vector<bool>{true}));
   button("main-window-submit-button")->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(waitUntil([&] { return host.focusReports().size() >= 2; }));
   settle();
   EXPECT_EQ(host.focusReports(), (std::vector<bool>{true, false}));
   button("main-window-toggle-mode-button")->setFocus(Qt::TabFocusReason);

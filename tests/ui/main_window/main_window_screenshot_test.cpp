@@ -103,6 +103,15 @@ TEST_F(MainWindowScreenshotTest, Account) {
   host.answerPending("zendra/main_window", "recordShortcut", combo);
   settle();
   save("account_key_combo");
+
+  // At the window's minimum size the shortcut row wraps, centred, and nothing overlaps.
+  sendStage({{"stage", "downloading"}, {"version", "1.3.0"}, {"progress", 0.2}});
+  app->resize(420, 520);
+  settle();
+  save("account_minimum_size");
+  const QWidget* slot = find("main-window-update-slot");
+  EXPECT_LE(slot->geometry().bottom(),
+            find("main-window-account-view")->mapTo(app.get(), QPoint()).y());
 }
 
 TEST_F(MainWindowScreenshotTest, UpdateSlot) {

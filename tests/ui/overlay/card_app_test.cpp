@@ -12,8 +12,7 @@
 #include "tests/support/coro.h"
 #include "tests/ui/lookup/lookup_test_server.h"
 #include "tests/ui/overlay/card_test_support.h"
-#include "toolkit/event_channel.h"
-#include "toolkit/method_channel.h"
+#include "tests/ui/overlay/scripted_panel_host.h"
 #include "ui/overlay/lookup_card.h"
 #include "ui/overlay/lookup_overlay_view.h"
 #include "ui/overlay/native_ocr_service.h"
@@ -24,67 +23,6 @@ namespace {
 
 using toolkit::EncodableMap;
 using toolkit::EncodableValue;
-
-// The host's end of "zendra/ocr" and "zendra/hotkey": answers every call, records it, and
-// sends trigger events on request.
-class OverlayHost : public toolkit::StreamHandler {
- public:
-  explicit OverlayHost(toolkit::BinaryMessenger& host)
-      : ocr_(host, "zendra/ocr"), hotkey_(host, "zendra/hotkey") {
-    hotkey_.setStreamHandler(this);
-    ocr_.setMethodCallHandler([this](const toolkit::MethodCall& call, toolkit::MethodResult r) {
-      calls.push_back(call);
-      if (call.method == "captureImageAtPointer") {
-        r.success(EncodableMap{{"imageBytes", toolkit::EncodableBytes{0x89, 'P', 'N', 'G'}},
-                               {"hotspotX", 40.0},
-                               {"hotspotY", 12.0},
-                               {"mouseX", 700.0},
-                               {"mouseY", 100.0},
-                               {"imageWidth", 80.0},
-                               {"imageHeight", 24.0},
-                               {"captureMs", 3},
-                               {"encodeMs", 2}});
-      } else if (call.method == "showOverlay") {
-        r.success(EncodableMap{{"anchor", anchor}});
-      } else {
-        r.success();
-      }
-    });
-  }
-  ~OverlayHost() override { hotkey_.setStreamHandler(nullptr); }
-
-  std::optional<toolkit::MethodError> onListen(const EncodableValue&,
-                                               std::unique_ptr<toolkit::EventSink> sink) override {
-    sink_ = std::move(sink);
-    return std::nullopt;
-  }
-  std::optional<toolkit::MethodError> onCancel(const EncodableValue&) override {
-    sink_.reset();
-    return std::nullopt;
-  }
-
-  bool isListened() const { return sink_ != nullptr; }
-  void trigger() {
-    sink_->success(EncodableMap{{"source", "modifier_tap"}, {"mouseX", 700.0}, {"mouseY", 100.0}});
-  }
-  int count(const std::string& method) const {
-    return int(std::count_if(calls.begin(), calls.end(),
-                             [&](const toolkit::MethodCall& c) { return c.method == method; }));
-  }
-  const toolkit::MethodCall* last(const std::string& method) const {
-    for (auto it = calls.rbegin(); it != calls.rend(); ++it)
-      if (it->method == method) return &*it;
-    return nullptr;
-  }
-
-  std::string anchor = "bottom";
-  std::vector<toolkit::MethodCall> calls;
-
- private:
-  toolkit::MethodChannel ocr_;
-  toolkit::EventChannel hotkey_;
-  std::unique_ptr<toolkit::EventSink> sink_;
-};
 
 std::string sseEvent(const std::string& name, const std::string& data) {
   return "event: " + name + "\ndata: " + data + "\n\n";
@@ -115,6 +53,20 @@ class CardAppTest : public ::testing::Test {
           response.set_content(body, "text/event-stream");
         });
     server_.start();
+    host_.script("captureImageAtPointer", [](const toolkit::MethodCall&, toolkit::MethodResult r) {
+      r.success(EncodableMap{{"imageBytes", toolkit::EncodableBytes{0x89, 'P', 'N', 'G'}},
+                             {"hotspotX", 40.0},
+                             {"hotspotY", 12.0},
+                             {"mouseX", 700.0},
+                             {"mouseY", 100.0}});
+    });
+    // The card lies above the pointer: the host answers "bottom".
+    host_.script("showOverlay", [](const toolkit::MethodCall&, toolkit::MethodResult r) {
+      r.success(EncodableMap{{"anchor", "bottom"}});
+    });
+    host_.script("getAccessToken", [](const toolkit::MethodCall&, toolkit::MethodResult r) {
+      r.success(std::string("token"));
+    });
     auto service = std::make_unique<NativeOcrService>(
         link_.app(), []() -> QCoro::Task<void> { co_return; },
         ApiConfig(QUrl(QString::fromStdString(server_.baseUrl()))));
@@ -131,9 +83,20 @@ class CardAppTest : public ::testing::Test {
     QTest::mouseRelease(app_->windowHandle(), Qt::LeftButton, {}, at);
   }
 
+  // The host's last call of `method`, or none.
+  const toolkit::MethodCall* last(const std::string& method) const {
+    const auto& calls = host_.calls();
+    for (auto it = calls.rbegin(); it != calls.rend(); ++it)
+      if (it->method == method) return &*it;
+    return nullptr;
+  }
+  void trigger() {
+    host_.sendTrigger(
+        EncodableMap{{"source", "modifier_tap"}, {"mouseX", 700.0}, {"mouseY", 100.0}});
+  }
+
   toolkit::MessengerLink link_;
-  OverlayHost host_{link_.host()};
-  testing::TokenHost tokens_{link_.host()};
+  testing::ScriptedPanelHost host_{link_.host()};
   testing::TestHttpServer server_;
   std::unique_ptr<WordLookupApp> app_;
   int triggers_ = 0;
@@ -143,10 +106,10 @@ TEST_F(CardAppTest, ATriggerEndsOnTheSuccessCardFittedToItsHeight) {
   LookupOverlayView* view = app_->view();
   EXPECT_EQ(view->content().face, CardFace::Idle);
   EXPECT_TRUE(std::isnan(view->measureCardHeight()));
-  ASSERT_TRUE(zendra::testing::waitUntil([&] { return host_.isListened(); }));
+  ASSERT_TRUE(zendra::testing::waitUntil([&] { return host_.isListening(); }));
 
-  host_.trigger();
-  ASSERT_TRUE(zendra::testing::waitUntil([&] { return host_.count("resizeOverlay") == 1; }));
+  trigger();
+  ASSERT_TRUE(zendra::testing::waitUntil([&] { return host_.count("resizeOverlay") == 1u; }));
   EXPECT_EQ(triggers_, 1);
   EXPECT_EQ(view->content().face, CardFace::Success);
   EXPECT_EQ(view->content().headword, QStringLiteral("apple"));
@@ -155,7 +118,7 @@ TEST_F(CardAppTest, ATriggerEndsOnTheSuccessCardFittedToItsHeight) {
   EXPECT_TRUE(view->isAnchoredAtBottom());
   EXPECT_EQ(view->height() - view->card()->geometry().bottom() - 1, 40);
   // "resizeOverlay" carries the drawn card's height, without the shadow margin.
-  const EncodableValue* height = host_.last("resizeOverlay")->arguments.find("height");
+  const EncodableValue* height = last("resizeOverlay")->arguments.find("height");
   ASSERT_NE(height, nullptr);
   ASSERT_TRUE(height->is<double>());
   EXPECT_EQ(*height->getIf<double>(), view->measureCardHeight());
@@ -164,20 +127,20 @@ TEST_F(CardAppTest, ATriggerEndsOnTheSuccessCardFittedToItsHeight) {
 }
 
 TEST_F(CardAppTest, CardActionsReachTheHost) {
-  ASSERT_TRUE(zendra::testing::waitUntil([&] { return host_.isListened(); }));
-  host_.trigger();
-  ASSERT_TRUE(zendra::testing::waitUntil([&] { return host_.count("resizeOverlay") == 1; }));
+  ASSERT_TRUE(zendra::testing::waitUntil([&] { return host_.isListening(); }));
+  trigger();
+  ASSERT_TRUE(zendra::testing::waitUntil([&] { return host_.count("resizeOverlay") == 1u; }));
   LookupCard* card = app_->view()->card();
-  const int hidesBefore = host_.count("hideOverlay");
+  const size_t hidesBefore = host_.count("hideOverlay");
 
   press(card, QPoint(6, card->height() / 2));  // empty card space
-  ASSERT_TRUE(zendra::testing::waitUntil([&] { return host_.count("beginOverlayDrag") == 1; }));
+  ASSERT_TRUE(zendra::testing::waitUntil([&] { return host_.count("beginOverlayDrag") == 1u; }));
 
   auto* pronounce = card->findChild<QWidget*>("lookup-pronunciation-button");
   ASSERT_NE(pronounce, nullptr);
   press(pronounce, QPoint(13, 13));
-  ASSERT_TRUE(zendra::testing::waitUntil([&] { return host_.count("playPronunciation") == 1; }));
-  const EncodableValue* url = host_.last("playPronunciation")->arguments.find("url");
+  ASSERT_TRUE(zendra::testing::waitUntil([&] { return host_.count("playPronunciation") == 1u; }));
+  const EncodableValue* url = last("playPronunciation")->arguments.find("url");
   ASSERT_NE(url, nullptr);
   EXPECT_EQ(*url->getIf<std::string>(), "http://127.0.0.1:9/apple.wav");
 
@@ -187,7 +150,7 @@ TEST_F(CardAppTest, CardActionsReachTheHost) {
   press(card->findChild<QWidget*>("lookup-close-button-region"), QPoint(14, 14));
   ASSERT_TRUE(
       zendra::testing::waitUntil([&] { return host_.count("hideOverlay") == hidesBefore + 2; }));
-  EXPECT_EQ(host_.count("beginOverlayDrag"), 1);  // neither button started a drag
+  EXPECT_EQ(host_.count("beginOverlayDrag"), 1u);  // neither button started a drag
 }
 
 TEST(CardAppContent, MapsTheControllerStateOntoTheCard) {

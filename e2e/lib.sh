@@ -1,0 +1,150 @@
+#!/usr/bin/env bash
+# Shared steps of the end-to-end runs and the headless demo: a private X display with a window
+# manager, the real zendra-service and zendra, a window of English text, xdotool input and
+# screenshots. Source it with E2E_BUILD set to the build folder.
+set -euo pipefail
+
+E2E_SOURCE=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+E2E_BIN=${E2E_BUILD:?E2E_BUILD must name the build folder}/bin
+E2E_WORK=$(mktemp -d /tmp/zendra-e2e.XXXXXX)
+E2E_PIDS=()
+E2E_SERVICE_PORT=8787  # the App's built-in service address
+E2E_KEYCHAIN=(service com.zendra.Zendra.auth.refreshToken account refreshToken)
+E2E_ZENDRA_PID=
+
+log() { echo "e2e: $*" >&2; }
+fail() {
+  log "FAIL: $*"
+  for f in "$E2E_WORK"/*.log; do [ -f "$f" ] && { echo "--- $(basename "$f")" >&2; tail -n 30 "$f" >&2; }; done
+  exit 1
+}
+
+e2e_cleanup() {
+  local pid
+  for pid in "${E2E_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${E2E_PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
+  rm -rf "$E2E_WORK"
+}
+trap e2e_cleanup EXIT
+
+# Polls `command...` every 0.1 s until it succeeds or `seconds` pass.
+wait_for() {
+  local seconds=$1
+  shift
+  local end=$((SECONDS + seconds))
+  until "$@" >/dev/null 2>&1; do
+    ((SECONDS < end)) || return 1
+    sleep 0.1
+  done
+}
+
+# Our own 1920x1080 X server and window manager, so nothing else on a shared display moves
+# the pointer or the focus, and the screen size is known.
+e2e_start_display() {
+  exec {display_fd}> >(cat >"$E2E_WORK/display")
+  Xvfb -displayfd "$display_fd" -screen 0 1920x1080x24 -nolisten tcp >"$E2E_WORK/xvfb.log" 2>&1 &
+  E2E_PIDS+=($!)
+  wait_for 10 test -s "$E2E_WORK/display" || fail "Xvfb did not start"
+  export DISPLAY=":$(head -n1 "$E2E_WORK/display")"
+  openbox >"$E2E_WORK/openbox.log" 2>&1 &
+  E2E_PIDS+=($!)
+  wait_for 10 xprop -root _NET_SUPPORTING_WM_CHECK || fail "openbox did not start"
+}
+
+# The service's port is fixed by the App's build; runs in other checkouts of this machine may
+# want it too, so take turns.
+e2e_lock_port() {
+  exec {lock_fd}>/tmp/zendra-service-$E2E_SERVICE_PORT.lock
+  flock -w 900 "$lock_fd" || fail "port $E2E_SERVICE_PORT stayed busy"
+  if (echo >/dev/tcp/127.0.0.1/$E2E_SERVICE_PORT) 2>/dev/null; then
+    fail "something else listens on 127.0.0.1:$E2E_SERVICE_PORT"
+  fi
+}
+
+e2e_start_service() {
+  "$E2E_BIN/zendra-service" --listen 127.0.0.1:$E2E_SERVICE_PORT \
+    --database "$E2E_WORK/accounts.sqlite" >"$E2E_WORK/service.out" 2>"$E2E_WORK/service.log" &
+  E2E_PIDS+=($!)
+  wait_for 60 grep -q "listening on" "$E2E_WORK/service.out" || fail "zendra-service did not start"
+}
+
+# Lines the service logged for `pattern` (one line per request).
+service_requests() { grep -c -- "$1" "$E2E_WORK/service.log" || true; }
+wait_for_request() {  # pattern, count, seconds
+  wait_for "${3:-20}" test "$(service_requests "$1")" -ge "$2"
+}
+
+# A window of English text at the lower left; fills E2E_WORDS with "word x y" lines.
+e2e_start_text_window() {
+  "$E2E_BIN/zendra-text-window" --x 80 --y 700 >"$E2E_WORK/words" 2>"$E2E_WORK/text-window.log" &
+  E2E_PIDS+=($!)
+  wait_for 20 grep -q " " "$E2E_WORK/words" || fail "the text window did not start"
+  wait_for 5 test "$(wc -l <"$E2E_WORK/words")" -gt 20
+  E2E_TEXT_WINDOW=$(awk '$1 == "window" { print $2 }' "$E2E_WORK/words")
+}
+
+word_position() { awk -v w="$1" '$1 == w { print $2, $3; exit }' "$E2E_WORK/words"; }
+
+# zendra with its own home (user defaults); the keyring is the session's.
+e2e_start_zendra() {
+  mkdir -p "$E2E_WORK/home"
+  HOME="$E2E_WORK/home" XDG_CONFIG_HOME="$E2E_WORK/home/.config" \
+    XDG_DATA_HOME="$E2E_WORK/home/.local/share" "$E2E_BIN/zendra" >"$E2E_WORK/zendra.log" 2>&1 &
+  E2E_ZENDRA_PID=$!
+  E2E_PIDS+=($E2E_ZENDRA_PID)
+  wait_for 30 xdotool search --onlyvisible --pid "$E2E_ZENDRA_PID" || fail "zendra showed no window"
+}
+
+e2e_stop_zendra() {
+  kill "$E2E_ZENDRA_PID" 2>/dev/null || true
+  wait "$E2E_ZENDRA_PID" 2>/dev/null || true
+}
+
+# An account made directly at the service, signed in by storing its refresh token where zendra
+# keeps it (the Secret Service item zendra reads at start).
+e2e_seed_session() {
+  local reply token
+  reply=$(curl -sf -H 'Content-Type: application/json' \
+    -d "{\"email\":\"$1\",\"password\":\"$2\"}" \
+    "http://127.0.0.1:$E2E_SERVICE_PORT/zendra/v1/auth/register") || fail "registration refused"
+  token=$(printf '%s' "$reply" | sed -n 's/.*"refreshToken":"\([^"]*\)".*/\1/p')
+  [ -n "$token" ] || fail "no refresh token in the registration reply"
+  printf '%s' "$token" | secret-tool store --label="Zendra" "${E2E_KEYCHAIN[@]}"
+}
+
+e2e_clear_session() { secret-tool clear "${E2E_KEYCHAIN[@]}" 2>/dev/null || true; }
+
+e2e_screenshot() { import -window root "$1"; }
+
+# Points at `word` of the text window, gives that window the focus and taps Left Alt.
+e2e_tap_over() {
+  read -r x y < <(word_position "$1")
+  [ -n "${x:-}" ] || fail "no word $1 in the text window"
+  xdotool windowactivate --sync "$E2E_TEXT_WINDOW" 2>/dev/null || xdotool windowfocus "$E2E_TEXT_WINDOW"
+  xdotool mousemove --sync "$x" "$y"
+  sleep 0.3
+  E2E_POINTER="$x,$y"
+  e2e_screenshot "$E2E_WORK/before.png"
+  xdotool key Alt_L
+}
+
+# After a tap: waits for the lookup and the card, then checks the card with OCR.
+e2e_expect_card() {  # headword, meaning words, output png, lookups so far
+  wait_for_request "POST /zendra/v1/lookup/stream 200" "$4" 20 || fail "no lookup reached the service"
+  sleep 1.5  # the card fills in and fits its height
+  e2e_screenshot "$E2E_WORK/after.png"
+  "$E2E_BIN/zendra-card-check" --before "$E2E_WORK/before.png" --after "$E2E_WORK/after.png" \
+    --pointer "$E2E_POINTER" --headword "$1" --meaning "$2" --out "$3" ||
+    fail "the card does not show \"$1\""
+}
+
+# After a dismissal: the screen near the pointer is as it was before the tap.
+e2e_expect_no_card() {
+  sleep 1
+  e2e_screenshot "$E2E_WORK/dismissed.png"
+  "$E2E_BIN/zendra-card-check" --before "$E2E_WORK/before.png" --after "$E2E_WORK/dismissed.png" \
+    --pointer "$E2E_POINTER" --absent || fail "$1"
+}
+
+# The top-level window zendra shows first (its main window).
+e2e_main_window() { xdotool search --onlyvisible --pid "$E2E_ZENDRA_PID" | head -n1; }
