@@ -421,3 +421,45 @@ TEST_F(WordLookupOverlayTest, closeAdvancesTheGenerationAndHidesThePanel) {
 
 }  // namespace
 }  // namespace zendra::ui
+
+namespace zendra::ui {
+namespace {
+
+TEST(NativeOcrService, readsTheAnchorAndAnswersDismissNotices) {
+  toolkit::MessengerLink link;
+  testing::ScriptedPanelHost host(link.host());
+  NativeOcrService service(
+      link.app(), [] { return QCoro::Task<void>(); }, ApiConfig(QUrl("http://127.0.0.1:1"), ""));
+  struct Case {
+    EncodableValue reply;
+    OverlayAnchor anchor;
+  } cases[] = {{EncodableMap{{"anchor", "bottom"}}, OverlayAnchor::bottom},
+               {EncodableMap{{"anchor", "top"}}, OverlayAnchor::top},
+               {EncodableMap{{"anchor", "BOTTOM"}}, OverlayAnchor::top},
+               {EncodableMap{{"anchor", 1}}, OverlayAnchor::top},
+               {EncodableValue(), OverlayAnchor::top}};
+  for (const Case& c : cases) {
+    host.script("showOverlay", [&](const MethodCall&, MethodResult r) { r.success(c.reply); });
+    EXPECT_EQ(zendra::testing::runTask(service.showOverlay(1, 2)).value(), c.anchor)
+        << c.reply.debugString();
+  }
+
+  QSignalSpy dismissed(&service, &NativeOcrService::overlayDismissed);
+  std::vector<toolkit::MethodResponse> replies;
+  toolkit::MethodChannel hostOcr(link.host(), "zendra/ocr");
+  for (EncodableValue arguments :
+       {EncodableValue(EncodableMap{{"reason", "escape"}}), EncodableValue("not a map")}) {
+    hostOcr.invokeMethod("overlayDidDismiss", arguments,
+                         [&](const toolkit::MethodResponse& r) { replies.push_back(r); });
+  }
+  hostOcr.invokeMethod("somethingElse", {},
+                       [&](const toolkit::MethodResponse& r) { replies.push_back(r); });
+  ASSERT_TRUE(waitUntil([&] { return replies.size() == 3; }));
+  for (const auto& reply : replies) EXPECT_TRUE(reply.isSuccess());
+  ASSERT_EQ(dismissed.count(), 2);
+  EXPECT_EQ(dismissed.at(0).at(0).toString(), "escape");
+  EXPECT_EQ(dismissed.at(1).at(0).toString(), "unknown");
+}
+
+}  // namespace
+}  // namespace zendra::ui
