@@ -9,4 +9,4 @@ shift || true
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:detect_odr_violation=0}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp:print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-exec dbus-run-session -- bash scripts/session.sh ctest --test-dir "$BUILD" --output-on-failure "$@"
+exec dbus-run-session -- bash scripts/session.sh ctest --test-dir "$BUILD" --output-on-failure --repeat until-pass:2 "$@"

@@ -9,10 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "host/auth/auth_session_coordinator.h"
 #include "host/capture/overlay_dismissal.h"
 #include "host/capture/overlay_placement.h"
 #include "host/shell/engine_starter.h"
 #include "host/shell/host_platform.h"
+#include "host/updates/check_for_updates_menu_item.h"
+#include "host/updates/updater_coordinator.h"
 #include "toolkit/event_channel.h"
 #include "toolkit/method_channel.h"
 
@@ -75,6 +78,12 @@ class AppDelegate : public QObject {
   platform::Rect overlayCardFrameResized(const platform::Rect& card, double newHeight,
                                          double shadowPadding) const;
 
+  // --- The account session (host/auth/) ---
+
+  // The one coordinator of the account session, created on first use; lives as long as the
+  // delegate. Both engines' auth channels and the lookup trigger use it.
+  AuthSessionCoordinator& authSessionCoordinator();
+
   const HostPlatform& platform() const { return platform_; }
 
   // ---- Fields. Declaration order follows the delegate's state table. ----
@@ -96,7 +105,11 @@ class AppDelegate : public QObject {
   double currentOverlayShadowPadding = 0;  // >= 0
   OverlayAnchor currentOverlayAnchor = OverlayAnchor::top;
   std::optional<OverlayDragSession> overlayDragSession;
-  std::unique_ptr<platform::AudioPlayer> pronunciationPlayer;  // the latest playback
+  std::unique_ptr<platform::AudioPlayer> pronunciationPlayer;         // the latest playback
+  std::vector<std::unique_ptr<toolkit::MethodChannel>> authChannels;  // "zendra/auth" per engine
+  std::unique_ptr<updates::UpdaterCoordinator> updaterCoordinator;    // lives for the process
+  // The "Check for Updates" item; declared after the coordinator it reads, so it goes first.
+  std::unique_ptr<updates::CheckForUpdatesMenuItem> checkForUpdatesMenuItem;
 
  private:
   Result<Unit, std::string> configureTranslatePanel();
@@ -137,6 +150,7 @@ class AppDelegate : public QObject {
   void rebuildLookupTriggerMonitors();
   void refreshLookupTriggerMonitor();
   void startUpdater();
+  updates::UpdaterCoordinator& ensureUpdaterCoordinator();
   void stopLookupTriggerRegistrations();
   void unregisterLookupHotKeys();
 
@@ -148,6 +162,7 @@ class AppDelegate : public QObject {
   std::unique_ptr<QSystemTrayIcon> trayIcon_;
   platform::WorkspaceObserverToken activeSpaceObserver_ = 0;
   bool hasTerminated_ = false;
+  std::unique_ptr<AuthSessionCoordinator> authSessionCoordinator_;  // see authSessionCoordinator()
 };
 
 }  // namespace zendra::host

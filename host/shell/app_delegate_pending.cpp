@@ -13,11 +13,4 @@ void AppDelegate::refreshLookupTriggerMonitor() {}
 void AppDelegate::stopLookupTriggerRegistrations() {}
 void AppDelegate::unregisterLookupHotKeys() {}
 
-// Account session: "zendra/auth" on both engines.
-void AppDelegate::configureAuthChannel(toolkit::BinaryMessenger&) {}
-
-// Updates: "zendra/updater" and "zendra/updater_events", the menu item and the updater start.
-void AppDelegate::attachUpdaterChannels(toolkit::BinaryMessenger&) {}
-void AppDelegate::startUpdater() {}
-
 }  // namespace zendra::host

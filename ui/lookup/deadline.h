@@ -56,7 +56,7 @@ class RaceAwaiter {
  public:
   RaceAwaiter(std::shared_ptr<RaceState<T>> state, std::chrono::milliseconds limit)
       : state_(std::move(state)), limit_(limit) {}
-  RaceAwaiter(RaceAwaiter&&) = default;
+  RaceAwaiter(RaceAwaiter&&) = default;  // moved only before it is awaited
   ~RaceAwaiter() {
     if (state_) state_->waiter = {};
     dropTimer();
@@ -100,7 +100,8 @@ QCoro::Task<T> withTimeout(QCoro::Task<T> task, std::chrono::milliseconds limit,
   auto state = std::make_shared<detail::RaceState<T>>();
   // Starts at once and runs until its first wait; outlives this frame if it loses the race.
   QCoro::Task<void> forwarding = detail::forwardResult(std::move(task), state);
-  co_await detail::RaceAwaiter<T>(state, limit);
+  detail::RaceAwaiter<T> race(state, limit);  // named: GCC 12 may destroy a temporary twice
+  co_await std::move(race);
   if (state->timedOut) throw TimeoutException(what, limit);
   if (state->error) std::rethrow_exception(state->error);
   co_return std::move(*state->value);

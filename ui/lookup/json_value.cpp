@@ -12,8 +12,28 @@ using toolkit::EncodableValue;
 namespace {
 
 // Deep JSON would make the recursive conversion below (and the value's destructor) exhaust the
-// stack; the service never nests beyond a few levels.
-struct TooDeep {};
+// stack; the service never nests beyond a few levels. A bracket count outside strings is much
+// cheaper than a parser callback per value.
+bool nestsTooDeep(std::string_view text) {
+  int depth = 0;
+  bool inString = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (inString) {
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kMaxJsonDepth) return true;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return false;
+}
 
 EncodableValue convert(const nlohmann::json& json) {
   switch (json.type()) {
@@ -45,17 +65,13 @@ EncodableValue convert(const nlohmann::json& json) {
 }  // namespace
 
 EncodableValue decodeJson(std::string_view text) {
-  auto limitDepth = [](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
-    if (depth > kMaxJsonDepth) throw TooDeep{};
-    return true;
-  };
+  if (nestsTooDeep(text))
+    throw JsonSyntaxError("JSON nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
   nlohmann::json json;
   try {
-    json = nlohmann::json::parse(text.begin(), text.end(), limitDepth);
+    json = nlohmann::json::parse(text.begin(), text.end());
   } catch (const nlohmann::json::parse_error& error) {
     throw JsonSyntaxError(error.what());
-  } catch (const TooDeep&) {
-    throw JsonSyntaxError("JSON nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
   }
   return convert(json);
 }

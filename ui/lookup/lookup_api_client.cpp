@@ -63,6 +63,17 @@ QByteArray formEncode(const QString& text) {
   return out;
 }
 
+// A request to the service with its accepted type and the bearer token.
+QNetworkRequest authorizedRequest(const QUrl& url, const char* accept, const std::string& token) {
+  QNetworkRequest request(url);
+  request.setRawHeader("accept", accept);
+  request.setRawHeader("authorization", QByteArray("Bearer ") + token.c_str());
+  // A redirect must not carry the bearer token elsewhere: a 3xx is an ordinary failure.
+  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                       QNetworkRequest::ManualRedirectPolicy);
+  return request;
+}
+
 void writeLine(QByteArray& body, QByteArrayView line) {
   body += line;
   body += "\r\n";
@@ -185,14 +196,14 @@ QCoro::Task<LookupApiClient::OpenedStream> LookupApiClient::openLookupStream(Nat
   if (!self) failClosed();
   Limits limits = limits_;
   std::string boundary = multipartBoundary();
-  QNetworkRequest request(lookupStreamEndpoint_);
+  QNetworkRequest request = authorizedRequest(lookupStreamEndpoint_, "text/event-stream", token);
   request.setRawHeader("content-type",
                        QByteArray("multipart/form-data; boundary=") + boundary.c_str());
-  request.setRawHeader("accept", "text/event-stream");
-  request.setRawHeader("authorization", QByteArray("Bearer ") + token.c_str());
-  // A redirect must not carry the bearer token elsewhere: a 3xx is an ordinary failure.
-  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                       QNetworkRequest::ManualRedirectPolicy);
+  // Qt's HTTP stack sends the request head and the body in separate socket writes and offers no
+  // TCP_NODELAY. On a kept-alive connection the body then waits for the server's delayed ACK
+  // (about 40 ms, measured by lookup_latency_bench) before it leaves; on a new connection the
+  // peer still acknowledges at once. So each lookup upload asks for a connection of its own.
+  request.setRawHeader("connection", "close");
   OpenedStream opened;
   opened.stopwatch.start();
   // The whole body goes to the socket in one piece, so it never waits behind the headers for
@@ -242,11 +253,8 @@ QCoro::Task<PronunciationResult> LookupApiClient::lookupPronunciationAttempt(std
   std::string token = co_await requireAccessToken(forceRefresh);
   if (!self) failClosed();
   Limits limits = limits_;
-  QNetworkRequest request(pronunciationUri(lookupText));
-  request.setRawHeader("accept", "application/json");
-  request.setRawHeader("authorization", QByteArray("Bearer ") + token.c_str());
-  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                       QNetworkRequest::ManualRedirectPolicy);
+  QNetworkRequest request =
+      authorizedRequest(pronunciationUri(lookupText), "application/json", token);
   ReplyHandle reply(network_->get(request));
   co_await waitForResponseHead(reply.get(), limits.send, limits.head, nullptr);
   int status = httpStatus(reply.get());

@@ -6,6 +6,8 @@
 
 namespace zendra::ui {
 
+// Awaiters are always named locals here: GCC 12 may destroy a temporary awaiter twice.
+
 using std::chrono::milliseconds;
 
 void ReplyAborter::operator()(QNetworkReply* reply) const {
@@ -92,7 +94,8 @@ QCoro::Task<void> waitForResponseHead(QNetworkReply* reply, milliseconds sendLim
       QObject::connect(reply, &QNetworkReply::requestSent, [&sent] { sent = true; });
   // Phase one: the connection and the request; phase two: the response head.
   while (guard && !sent && httpStatus(reply) == 0 && !reply->isFinished()) {
-    if (!co_await ReplyProgress(reply, remaining(clock, sendLimit))) {
+    ReplyProgress progress(reply, remaining(clock, sendLimit));
+    if (!co_await std::move(progress)) {
       QObject::disconnect(onSent);
       throw TimeoutException("sending the request", sendLimit);
     }
@@ -101,7 +104,8 @@ QCoro::Task<void> waitForResponseHead(QNetworkReply* reply, milliseconds sendLim
   if (guard && stopwatch) stopwatch->restart();
   clock.restart();
   while (guard && httpStatus(reply) == 0 && !reply->isFinished()) {
-    if (!co_await ReplyProgress(reply, remaining(clock, headLimit)))
+    ReplyProgress progress(reply, remaining(clock, headLimit));
+    if (!co_await std::move(progress))
       throw TimeoutException("waiting for the response", headLimit);
   }
   if (!guard || httpStatus(reply) == 0) failTransport(guard.data());
@@ -117,7 +121,8 @@ QCoro::Task<QByteArray> readWholeBody(QNetworkReply* reply, milliseconds limit) 
     body += reply->readAll();
     if (reply->isFinished() && reply->bytesAvailable() == 0) co_return body;
     milliseconds wait = limit.count() < 0 ? milliseconds(-1) : remaining(clock, limit);
-    if (!co_await ReplyProgress(reply, wait)) throw TimeoutException("reading the response", limit);
+    ReplyProgress progress(reply, wait);
+    if (!co_await std::move(progress)) throw TimeoutException("reading the response", limit);
   }
 }
 
@@ -140,7 +145,8 @@ QCoro::AsyncGenerator<std::string> decodedBody(ReplyHandle reply, milliseconds i
       decoder.finish();
       co_return;
     }
-    if (!co_await ReplyProgress(reply.get(), idleLimit))
+    ReplyProgress progress(reply.get(), idleLimit);
+    if (!co_await std::move(progress))
       throw TimeoutException("waiting for more of the response", idleLimit);
   }
 }

@@ -34,6 +34,7 @@ using ReplyHandle = std::unique_ptr<QNetworkReply, ReplyAborter>;
 class ReplyProgress {
  public:
   ReplyProgress(QNetworkReply* reply, std::chrono::milliseconds limit);
+  // Moved only before it is awaited (its connections, made then, point at this object).
   ReplyProgress(ReplyProgress&&) = default;
   ~ReplyProgress();
 

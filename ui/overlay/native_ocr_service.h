@@ -102,7 +102,6 @@ class NativeOcrService : public QObject {
   // Runs the start-up configuration on first use; every use waits for that same result.
   QCoro::Task<void> awaitStartupConfiguration();
 
-  toolkit::BinaryMessenger& messenger_;
   toolkit::MethodChannel ocrChannel_;
   toolkit::EventChannel hotKeyChannel_;
   NativeAuthService auth_;

@@ -24,6 +24,11 @@ struct NumberCase {
   int64_t asStreamInt;
 };
 
+// Names the row in test output (the row holds padding bytes).
+void PrintTo(const NumberCase& row, std::ostream* out) {
+  *out << row.name;
+}
+
 class NumberCoercion : public ::testing::TestWithParam<NumberCase> {};
 
 TEST_P(NumberCoercion, followsTheRecordRules) {
@@ -91,6 +96,11 @@ struct TypeErrorCase {
   const char* name;
   std::function<void()> parse;
 };
+
+// Names the row in test output (the row holds padding bytes).
+void PrintTo(const TypeErrorCase& row, std::ostream* out) {
+  *out << row.name;
+}
 
 class TypeErrors : public ::testing::TestWithParam<TypeErrorCase> {};
 

@@ -32,6 +32,11 @@ struct FramingCase {
   std::vector<SseEvent> expected;
 };
 
+// Names the row in test output (the row holds padding bytes).
+void PrintTo(const FramingCase& row, std::ostream* out) {
+  *out << row.name;
+}
+
 class SseFraming : public ::testing::TestWithParam<FramingCase> {};
 
 TEST_P(SseFraming, dispatchesEventsByTheFormatRules) {
@@ -166,6 +171,11 @@ struct Utf8Case {
   std::vector<std::string> chunks;
   bool valid;
 };
+
+// Names the row in test output (the row holds padding bytes).
+void PrintTo(const Utf8Case& row, std::ostream* out) {
+  *out << row.name;
+}
 
 class StrictUtf8 : public ::testing::TestWithParam<Utf8Case> {};
 
