@@ -148,3 +148,13 @@ e2e_expect_no_card() {
 
 # The top-level window zendra shows first (its main window).
 e2e_main_window() { xdotool search --onlyvisible --pid "$E2E_ZENDRA_PID" | head -n1; }
+
+# Gives the sign-in form's email field the keyboard focus: the field is centred in the main
+# window, half-way down (the form does not focus a field until the window has been used).
+e2e_focus_email_field() {
+  local main=$1 x y width height
+  xdotool windowactivate --sync "$main"
+  eval "$(xdotool getwindowgeometry --shell "$main" | sed 's/^/local /')"
+  xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + HEIGHT * 507 / 1000)) click 1
+  sleep 0.3
+}

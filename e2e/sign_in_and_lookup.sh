@@ -14,7 +14,7 @@ e2e_start_zendra
 sleep 2  # the session restore finds nothing; the email field has the focus
 
 main=$(e2e_main_window)
-xdotool windowactivate --sync "$main"
+e2e_focus_email_field "$main"
 # Login mode: email, password, then the submit button and the mode link; the link switches
 # to registration, which adds the confirmation field after the password field.
 xdotool type --delay 30 "ada@example.org"
@@ -36,7 +36,7 @@ e2e_clear_session
 e2e_start_zendra
 sleep 2
 main=$(e2e_main_window)
-xdotool windowactivate --sync "$main"
+e2e_focus_email_field "$main"
 xdotool type --delay 30 "ada@example.org"
 xdotool key Tab
 xdotool type --delay 30 "password-1"

@@ -12,6 +12,8 @@
 #include <mutex>
 #include <vector>
 
+#include "service/text_trim.h"
+
 namespace zendra::service {
 namespace {
 
@@ -66,12 +68,6 @@ class Statement {
  private:
   sqlite3_stmt* stmt_ = nullptr;
 };
-
-std::string_view trimmed(std::string_view s) {
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-  return s;
-}
 
 std::string emailKey(std::string_view email) {
   std::string key(trimmed(email));

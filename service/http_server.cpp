@@ -6,13 +6,13 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <nlohmann/json.hpp>
 
 #include "service/account_store.h"
 #include "service/lookup_pipeline.h"
 #include "service/pronunciation_store.h"
 #include "service/speech.h"
+#include "service/text_trim.h"
 
 namespace zendra::service {
 namespace {
@@ -203,12 +203,10 @@ void HttpServer::Impl::lookup(const httplib::Request& req, httplib::Response& re
 
 void HttpServer::Impl::pronunciation(const httplib::Request& req, httplib::Response& res) {
   if (!authorised(req, res)) return;
-  std::string text = req.get_param_value("lookupText");
+  std::string query = req.get_param_value("lookupText");
   // The App form-encodes the query ("look+up"); a plus is never part of a speakable text.
-  std::replace(text.begin(), text.end(), '+', ' ');
-  const auto first = text.find_first_not_of(" \t\r\n");
-  const auto last = text.find_last_not_of(" \t\r\n");
-  text = first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+  std::replace(query.begin(), query.end(), '+', ' ');
+  const std::string text(trimmed(query));
   if (!isSpeakableText(text))
     return sendDetail(res, 400, "lookupText must be an English word or phrase.");
   const auto ipa = parts.speech.ipa(text);
@@ -276,12 +274,7 @@ void HttpServer::Impl::install() {
 HttpServer::HttpServer(ServiceParts parts, UploadLimits limits,
                        std::function<void(const std::string&)> log)
     : impl_(new Impl{parts, limits, std::move(log), {}, {}}) {
-  if (!impl_->log) {
-    impl_->log = [](const std::string& line) {
-      std::fprintf(stderr, "%s\n", line.c_str());
-      std::fflush(stderr);
-    };
-  }
+  if (!impl_->log) impl_->log = [](const std::string&) {};
   impl_->install();
 }
 

@@ -28,8 +28,7 @@ class HttpServer {
  public:
   static constexpr const char* kPrefix = "/zendra";
 
-  // `log` receives one line per request (method, path without query, status, duration); by
-  // default it goes to standard error.
+  // `log` receives one line per request (method, path without query, status, duration).
   explicit HttpServer(ServiceParts parts, UploadLimits limits = {},
                       std::function<void(const std::string&)> log = {});
   ~HttpServer();

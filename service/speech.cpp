@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "service/process_runner.h"
+#include "service/text_trim.h"
 
 namespace zendra::service {
 namespace {
@@ -14,13 +15,6 @@ constexpr size_t kCacheSize = 4096;
 
 void putLittleEndian32(std::string& bytes, size_t at, std::uint32_t value) {
   for (int i = 0; i < 4; ++i) bytes[at + i] = char((value >> (8 * i)) & 0xff);
-}
-
-std::string trimmed(const std::string& text) {
-  const auto first = text.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return {};
-  const auto last = text.find_last_not_of(" \t\r\n");
-  return text.substr(first, last - first + 1);
 }
 
 }  // namespace
@@ -50,7 +44,7 @@ std::optional<std::string> Speech::ipa(std::string_view text) {
   auto run = runProcess({program_, "-q", "--ipa", "-v", voice_, key}, kTimeout);
   if (!run || run->exitCode != 0) return std::nullopt;
   // One line per clause; words of a phrase are separated by spaces already.
-  std::string transcription = trimmed(run->standardOutput);
+  std::string transcription(trimmed(run->standardOutput));
   std::replace(transcription.begin(), transcription.end(), '\n', ' ');
   if (transcription.empty()) return std::nullopt;
   std::string answer = "/" + transcription + "/";

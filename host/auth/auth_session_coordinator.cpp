@@ -146,14 +146,7 @@ QCoro::Task<AuthSnapshotResult> AuthSessionCoordinator::refreshAccessToken(
   const int64_t generation = sessionGeneration_;
   auto pair = co_await refreshTokenPair(std::move(refreshToken));
   if (generation != sessionGeneration_) co_return currentSnapshot();
-  if (!pair) {
-    applyRefreshFailure(pair.error());
-    co_return makeError(pair.error());
-  }
-  if (auto saved = saveSession(*pair); !saved) {
-    clearLocalSession();
-    co_return makeError(saved.error());
-  }
+  if (auto adopted = adoptRefreshedPair(pair); !adopted) co_return makeError(adopted.error());
   co_return AuthSessionSnapshot{true, pair->user ? pair->user : userStore_->readUser(service_)};
 }
 
@@ -185,14 +178,7 @@ QCoro::Task<AuthAccessTokenResult> AuthSessionCoordinator::accessToken(bool forc
   const int64_t generation = sessionGeneration_;
   auto pair = co_await refreshTokenPair(*refreshToken);
   if (generation != sessionGeneration_) co_return AuthAccessTokenResult(accessToken_);
-  if (!pair) {
-    applyRefreshFailure(pair.error());
-    co_return makeError(pair.error());
-  }
-  if (auto saved = saveSession(*pair); !saved) {
-    clearLocalSession();
-    co_return makeError(saved.error());
-  }
+  if (auto adopted = adoptRefreshedPair(pair); !adopted) co_return makeError(adopted.error());
   co_return std::optional<std::string>(pair->accessToken);
 }
 
@@ -245,14 +231,23 @@ AuthSessionSnapshot AuthSessionCoordinator::currentSnapshot() {
   return AuthSessionSnapshot{true, userStore_->readUser(service_)};
 }
 
-void AuthSessionCoordinator::applyRefreshFailure(const AuthSessionError& error) {
-  using Case = AuthSessionError::Case;
-  const auto refused = error.errorCase();
-  if (refused == Case::InvalidRequest || refused == Case::InvalidCredentials ||
-      refused == Case::Unauthenticated)
-    clearLocalSession();  // the service no longer accepts the refresh token
-  else
-    accessToken_.reset();  // transient: the stored token stays for a later attempt
+Result<Unit, AuthSessionError> AuthSessionCoordinator::adoptRefreshedPair(
+    const AuthTokenPairResult& pair) {
+  if (!pair) {
+    using Case = AuthSessionError::Case;
+    const auto refused = pair.error().errorCase();
+    if (refused == Case::InvalidRequest || refused == Case::InvalidCredentials ||
+        refused == Case::Unauthenticated)
+      clearLocalSession();  // the service no longer accepts the refresh token
+    else
+      accessToken_.reset();  // transient: the stored token stays for a later attempt
+    return makeError(pair.error());
+  }
+  if (auto saved = saveSession(*pair); !saved) {
+    clearLocalSession();
+    return makeError(saved.error());
+  }
+  return Unit{};
 }
 
 }  // namespace zendra::host

@@ -102,7 +102,9 @@ class AuthSessionCoordinator {
   void advanceSessionGeneration();
   std::optional<std::string> storedRefreshToken();
   AuthSessionSnapshot currentSnapshot();
-  void applyRefreshFailure(const AuthSessionError& error);
+  // A refresh outcome whose generation is still current: a refusal signs out, any other
+  // failure drops only the access token, a pair is saved (a failed save signs out).
+  Result<Unit, AuthSessionError> adoptRefreshedPair(const AuthTokenPairResult& pair);
 
   SerialExecutor executor_;
   QUrl baseURL_;

@@ -14,6 +14,8 @@
 #include "host/capture/overlay_placement.h"
 #include "host/shell/engine_starter.h"
 #include "host/shell/host_platform.h"
+#include "host/updates/check_for_updates_menu_item.h"
+#include "host/updates/updater_coordinator.h"
 #include "toolkit/event_channel.h"
 #include "toolkit/method_channel.h"
 
@@ -105,6 +107,9 @@ class AppDelegate : public QObject {
   std::optional<OverlayDragSession> overlayDragSession;
   std::unique_ptr<platform::AudioPlayer> pronunciationPlayer;         // the latest playback
   std::vector<std::unique_ptr<toolkit::MethodChannel>> authChannels;  // "zendra/auth" per engine
+  std::unique_ptr<updates::UpdaterCoordinator> updaterCoordinator;    // lives for the process
+  // The "Check for Updates" item; declared after the coordinator it reads, so it goes first.
+  std::unique_ptr<updates::CheckForUpdatesMenuItem> checkForUpdatesMenuItem;
 
  private:
   Result<Unit, std::string> configureTranslatePanel();
@@ -145,6 +150,7 @@ class AppDelegate : public QObject {
   void rebuildLookupTriggerMonitors();
   void refreshLookupTriggerMonitor();
   void startUpdater();
+  updates::UpdaterCoordinator& ensureUpdaterCoordinator();
   void stopLookupTriggerRegistrations();
   void unregisterLookupHotKeys();
 

@@ -13,8 +13,4 @@ void AppDelegate::refreshLookupTriggerMonitor() {}
 void AppDelegate::stopLookupTriggerRegistrations() {}
 void AppDelegate::unregisterLookupHotKeys() {}
 
-// Updates: "zendra/updater" and "zendra/updater_events", the menu item and the updater start.
-void AppDelegate::attachUpdaterChannels(toolkit::BinaryMessenger&) {}
-void AppDelegate::startUpdater() {}
-
 }  // namespace zendra::host

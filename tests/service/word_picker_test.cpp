@@ -8,7 +8,7 @@ namespace {
 
 TEST(CleanWord, KeepsWordsAndStripsWhatSurroundsThem) {
   const struct {
-    const char* raw;
+    std::string raw;
     std::optional<std::string> word;
   } cases[] = {
       {"apple", "apple"},
@@ -26,7 +26,7 @@ TEST(CleanWord, KeepsWordsAndStripsWhatSurroundsThem) {
       {"a/b", std::nullopt},
       {"na\xC3\xAFve", std::nullopt},
       {"$(rm -rf ~)", std::nullopt},
-      {std::string(65, 'a').c_str(), std::nullopt},
+      {std::string(65, 'a'), std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(cleanWord(c.raw), c.word) << c.raw;
 }

@@ -21,6 +21,7 @@ using zendra::testing::waitUntil;
 
 TEST(AnalyticsClient, postsOneJsonEventPerLogCall) {
   httplib::Server server;
+  server.set_keep_alive_timeout(1);  // stop() waits for idle kept-alive clients this long
   std::mutex mutex;
   std::vector<std::string> bodies;
   server.Post("/events", [&](const httplib::Request& request, httplib::Response& response) {
@@ -49,6 +50,7 @@ TEST(AnalyticsClient, postsOneJsonEventPerLogCall) {
 TEST(AnalyticsClient, aSilentEndpointNeverBlocksTheCaller) {
   // An endpoint that answers only after the client's limit: the post can only time out.
   httplib::Server server;
+  server.set_keep_alive_timeout(1);  // stop() waits for idle kept-alive clients this long
   server.Post("/events", [&](const httplib::Request&, httplib::Response& response) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     response.status = 204;
