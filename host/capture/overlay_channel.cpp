@@ -2,8 +2,11 @@
 #include "host/capture/overlay_channel.h"
 
 #include <QCoroFuture>
+#include <QFutureWatcher>
 #include <QUrl>
 #include <chrono>
+#include <coroutine>
+#include <memory>
 
 #include "host/capture/capture_encoding.h"
 #include "host/capture/capture_geometry.h"
@@ -20,6 +23,53 @@ namespace {
 
 // Lets the window server take the hidden card off the screen before the screenshot.
 constexpr std::chrono::milliseconds kCaptureHideDelay{80};
+// A screenshot that has not come back by then (a wedged display server) fails the capture.
+constexpr std::chrono::milliseconds kScreenshotDeadline{5000};
+
+// `co_await` of a future with a deadline: the result, or none when the deadline came first.
+// A result that arrives after the deadline is dropped.
+template <class T>
+class DeadlineAwaiter {
+ public:
+  DeadlineAwaiter(QFuture<T> future, platform::Timers& timers, std::chrono::milliseconds deadline)
+      : future_(std::move(future)), timers_(timers), deadline_(deadline) {}
+  bool await_ready() const { return future_.isFinished(); }
+  void await_suspend(std::coroutine_handle<> handle) {
+    state_->handle = handle;
+    auto* watcher = new QFutureWatcher<T>();
+    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [state = state_, watcher] {
+      watcher->deleteLater();
+      if (state->resumed) return;
+      state->resumed = true;
+      state->value = watcher->result();
+      state->timer.reset();
+      state->handle.resume();
+    });
+    state_->timer = timers_.start(deadline_, false, [state = std::weak_ptr<State>(state_)] {
+      auto locked = state.lock();
+      if (!locked || locked->resumed) return;
+      locked->resumed = true;
+      locked->handle.resume();
+    });
+    watcher->setFuture(future_);
+  }
+  std::optional<T> await_resume() {
+    if (!state_->handle) return future_.result();  // finished before the wait
+    return std::move(state_->value);
+  }
+
+ private:
+  struct State {
+    std::coroutine_handle<> handle;
+    bool resumed = false;
+    std::optional<T> value;
+    std::unique_ptr<platform::Timer> timer;
+  };
+  QFuture<T> future_;
+  platform::Timers& timers_;
+  std::chrono::milliseconds deadline_;
+  std::shared_ptr<State> state_ = std::make_shared<State>();
+};
 
 }  // namespace
 
@@ -75,7 +125,7 @@ void AppDelegate::handleOverlayMethodCall(const MethodCall& call, MethodResult r
 QCoro::Task<> AppDelegate::captureImageAtPointer(MethodResult result) {
   hideOverlayWindow();
   QPointer<AppDelegate> self(this);
-  if (platform_.timers) co_await platform::sleepFor(*platform_.timers, kCaptureHideDelay);
+  co_await platform::sleepFor(*platform_.timers, kCaptureHideDelay);
   if (!self) {
     result.error("app_unavailable", "Application delegate is unavailable");
     co_return;
@@ -100,8 +150,15 @@ QCoro::Task<> AppDelegate::captureImageAtPointer(MethodResult result) {
   // From here on the request owns everything it needs: the geometry travels by value and the
   // reply is answered whatever became of the delegate.
   const auto captureStart = std::chrono::steady_clock::now();
-  const platform::Screenshot shot =
-      co_await screenCapture->captureImage(geometry->captureRectInScreenCapture);
+  platform::Timers& timers = *platform_.timers;
+  const std::optional<platform::Screenshot> answer = co_await DeadlineAwaiter<platform::Screenshot>(
+      screenCapture->captureImage(geometry->captureRectInScreenCapture), timers,
+      kScreenshotDeadline);
+  if (!answer) {
+    result.error("capture_failed", "Screen capture timed out");
+    co_return;
+  }
+  const platform::Screenshot& shot = *answer;
   if (shot.error) {
     result.error("capture_failed", *shot.error);
     co_return;

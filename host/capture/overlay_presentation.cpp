@@ -78,10 +78,6 @@ void AppDelegate::showOverlay(const EncodableValue& arguments, MethodResult resu
 }
 
 void AppDelegate::scheduleOverlayFadeIn(int64_t generation) {
-  if (!platform_.timers) {
-    overlayWindow->setAlphaValue(1);
-    return;
-  }
   QPointer<AppDelegate> self(this);
   QPointer<TranslatePanelWindow> panel(overlayWindow);
   overlayFadeInTimer_ =

@@ -18,8 +18,9 @@
 namespace zendra::host {
 
 // Non-owning pointers to the facilities; whoever builds the delegate keeps them alive longer
-// than it (main() through PlatformServices, tests through their fakes). A null facility is one
-// the desktop does not offer: the features that need it stay off.
+// than it (main() through PlatformServices, tests through their fakes). `timers` is always
+// set; any other null facility is one the desktop does not offer, and the features that need it
+// stay off.
 struct HostPlatform {
   platform::Screens* screens = nullptr;
   platform::EventMonitors* eventMonitors = nullptr;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <cstdio>
+#include <memory>
 
 #include "host/shell/app_delegate.h"
 #include "host/shell/host_platform.h"
@@ -31,12 +32,18 @@ int main(int argc, char** argv) {
 
   zendra::host::PlatformServices services;
   const auto starter = zendra::host::engineStarterFor(*library);
-  zendra::host::AppDelegate delegate(services.platform(), starter);
-  zendra::host::MainWindow window(starter, &delegate);
+  // The delegate's channels use the main window engine's messenger: on every way out the
+  // delegate is destroyed before the window.
+  auto delegate = std::make_unique<zendra::host::AppDelegate>(services.platform(), starter);
+  zendra::host::MainWindow window(starter, delegate.get());
   QObject::connect(&window, &zendra::host::MainWindow::terminationRequested, &application,
                    &QCoreApplication::quit, Qt::QueuedConnection);
-  if (auto awake = window.awakeFromNib(); !awake) return fail(awake.error());
-  delegate.applicationDidFinishLaunching();
+  if (auto awake = window.awakeFromNib(); !awake) {
+    delegate.reset();
+    return fail(awake.error());
+  }
+  delegate->applicationDidFinishLaunching();
   const int status = QApplication::exec();
+  delegate.reset();
   return status;
 }

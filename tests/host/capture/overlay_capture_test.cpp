@@ -128,6 +128,24 @@ TEST_F(OverlayCaptureTest, ConcurrentCapturesEachGetTheirOwnReply) {
   EXPECT_EQ(numberAt((*second)->value(), "mouseX"), 30);
 }
 
+TEST_F(OverlayCaptureTest, AScreenshotThatNeverComesBackFailsAfterItsDeadline) {
+  screenCapture.setHold(true);
+  auto reply = callLater("captureImageAtPointer");
+  timers.advance(std::chrono::milliseconds(80));
+  ASSERT_TRUE(waitUntil([&] { return screenCapture.pendingCount() == 1; }));
+  timers.advance(std::chrono::milliseconds(4999));
+  spin();
+  EXPECT_FALSE(reply->has_value());
+  timers.advance(std::chrono::milliseconds(1));
+  ASSERT_TRUE(waitUntil([&] { return reply->has_value(); }));
+  EXPECT_EQ((*reply)->methodError().code, "capture_failed");
+  EXPECT_EQ((*reply)->methodError().message, "Screen capture timed out");
+  // The late screenshot is dropped.
+  screenCapture.release();
+  spin();
+  EXPECT_EQ((*reply)->methodError().message, "Screen capture timed out");
+}
+
 struct UrlCase {
   const char* name;
   EncodableValue arguments;

@@ -11,14 +11,22 @@ struct ProgramRun {
   QString standardError;
 };
 
-ProgramRun runZendra(const QString& appLibrary) {
-  QProcess process;
+QProcessEnvironment programEnvironment(const QString& appLibrary) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("ZENDRA_APP_LIBRARY", appLibrary);
   env.insert("ZENDRA_PLATFORM", "fake");
   env.insert("QT_QPA_PLATFORM", "offscreen");
-  process.setProcessEnvironment(env);
-  process.start(qEnvironmentVariable("ZENDRA_TEST_BINARY_DIR") + "/bin/zendra", {});
+  return env;
+}
+
+QString programPath() {
+  return qEnvironmentVariable("ZENDRA_TEST_BINARY_DIR") + "/bin/zendra";
+}
+
+ProgramRun runZendra(const QString& appLibrary) {
+  QProcess process;
+  process.setProcessEnvironment(programEnvironment(appLibrary));
+  process.start(programPath(), {});
   EXPECT_TRUE(process.waitForFinished(30000)) << "zendra kept running";
   return {process.exitCode(), QString::fromLocal8Bit(process.readAllStandardError())};
 }
@@ -53,6 +61,19 @@ TEST(ZendraProgram, LibraryWithoutEntryPointsEndsWithMessageAndFailure) {
       run.standardError.contains("zendra: The main window engine did not start: Entry "
                                  "point 'main' not found"))
       << run.standardError.toStdString();
+}
+
+TEST(ZendraProgram, RunsBothEnginesOfTheAppLibrary) {
+  QProcess process;
+  process.setProcessEnvironment(
+      programEnvironment(qEnvironmentVariable("ZENDRA_TEST_BINARY_DIR") + "/lib/libzendra_app.so"));
+  process.start(programPath(), {});
+  ASSERT_TRUE(process.waitForStarted(10000));
+  // Both engines started and the event loop runs: the program keeps going until stopped.
+  EXPECT_FALSE(process.waitForFinished(3000))
+      << QString::fromLocal8Bit(process.readAllStandardError()).toStdString();
+  process.terminate();
+  process.waitForFinished(10000);
 }
 
 }  // namespace

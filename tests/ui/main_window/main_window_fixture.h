@@ -38,6 +38,14 @@ class MainWindowFixture : public ::testing::Test {
     }
   }
 
+  // Closes the window while the link still stands, so every call still in flight (the last
+  // focus report, replies the test held back) is answered and its coroutine finishes.
+  void TearDown() override {
+    app.reset();
+    host.dropPending();
+    settle();
+  }
+
   template <class T = QWidget>
   T* find(const char* name) const {
     T* found = app->findChild<T*>(QString::fromLatin1(name));

@@ -39,6 +39,8 @@ class ScriptedHost {
             std::string message);
   // Keeps the replies of `method` pending; answerPending() answers the oldest.
   void hold(const std::string& channel, const std::string& method);
+  // Drops every held reply; each is answered "not implemented" so no caller waits forever.
+  void dropPending() { pending_.clear(); }
   size_t pendingCount(const std::string& channel, const std::string& method) const;
   void answerPending(const std::string& channel, const std::string& method, EncodableValue value);
   void failPending(const std::string& channel, const std::string& method, std::string code,
