@@ -6,6 +6,8 @@
 #include "host/shell/app_delegate.h"
 #include "host/trigger/lookup_trigger.h"
 #include "host/trigger/main_window_channel.h"
+#include "platform/fake/screens_fake.h"
+#include "platform/fake/settings_fake.h"
 
 namespace zendra::host {
 
@@ -26,8 +28,21 @@ LookupTrigger& AppDelegate::lookupTrigger() {
     monitors = created.get();
     owned.push_back(created);
   }
-  LookupTriggerEnvironment env{*platform_.settings, *monitors, *hotKeys, *platform_.timers,
-                               *platform_.screens};
+  // Without stored settings the binding lives in memory for this run; without screens the
+  // pointer reads as the origin.
+  platform::Settings* settings = platform_.settings;
+  if (!settings) {
+    auto created = std::make_shared<platform::FakeSettings>();
+    settings = created.get();
+    owned.push_back(created);
+  }
+  platform::Screens* screens = platform_.screens;
+  if (!screens) {
+    auto created = std::make_shared<platform::FakeScreens>();
+    screens = created.get();
+    owned.push_back(created);
+  }
+  LookupTriggerEnvironment env{*settings, *monitors, *hotKeys, *platform_.timers, *screens};
   env.makeEventTap = platform_.makeCommandEventTap ? platform_.makeCommandEventTap : [] {
     return platform::createCommandEventTap();
   };
