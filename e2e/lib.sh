@@ -158,3 +158,12 @@ e2e_focus_email_field() {
   xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + HEIGHT * 507 / 1000)) click 1
   sleep 0.3
 }
+
+# The start of every run: a display, this machine's service port, a fresh service and no
+# stored session.
+e2e_start_clean() {
+  e2e_start_display
+  e2e_lock_port
+  e2e_start_service
+  e2e_clear_session
+}

@@ -5,10 +5,7 @@
 E2E_BUILD=$1
 source "$(dirname "$0")/lib.sh"
 
-e2e_start_display
-e2e_lock_port
-e2e_start_service
-e2e_clear_session
+e2e_start_clean
 e2e_start_text_window
 e2e_start_zendra
 sleep 2  # the session restore finds nothing; the email field has the focus

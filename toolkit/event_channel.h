@@ -79,7 +79,6 @@ class EventChannel {
   BinaryMessenger* messenger_;
   std::string name_;
   bool hasHandler_ = false;
-  bool isListening_ = false;
 };
 
 }  // namespace zendra::toolkit

@@ -5,26 +5,16 @@
 #include <string>
 
 #include "toolkit/standard_codec.h"
+#include "ui/lookup/coded_exception.h"
 
 namespace zendra::ui {
 
 // A channel error answered by the host (code, message; details are always null here).
 // Service classes turn it into their own exception types where the product says so.
-class ChannelException : public std::exception {
+class ChannelException : public CodedException {
  public:
   ChannelException(std::string code, std::string message)
-      : code_(std::move(code)),
-        message_(std::move(message)),
-        text_("ChannelException(" + code_ + ", " + message_ + ")") {}
-
-  const std::string& code() const { return code_; }
-  const std::string& message() const { return message_; }
-  const char* what() const noexcept override { return text_.c_str(); }
-
- private:
-  std::string code_;
-  std::string message_;
-  std::string text_;
+      : CodedException("ChannelException", std::move(code), std::move(message)) {}
 };
 
 // The host answered "not implemented" (no handler for the channel or the method).

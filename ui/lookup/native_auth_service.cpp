@@ -30,11 +30,6 @@ AuthSession AuthSession::fromMap(const EncodableMap& map) {
   return session;
 }
 
-AuthException::AuthException(std::string code, std::string message)
-    : code_(std::move(code)),
-      message_(std::move(message)),
-      text_("AuthException(" + code_ + ", " + message_ + ")") {}
-
 NativeAuthService::NativeAuthService(toolkit::BinaryMessenger& messenger)
     : channel_(messenger, kChannel) {}
 

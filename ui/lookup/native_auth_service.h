@@ -9,6 +9,7 @@
 #include "toolkit/binary_messenger.h"
 #include "toolkit/encodable_value.h"
 #include "toolkit/method_channel.h"
+#include "ui/lookup/coded_exception.h"
 
 namespace zendra::ui {
 
@@ -34,17 +35,10 @@ struct AuthSession {
 
 // A failed account operation, built from the host's channel error.
 // Printed form (what()): "AuthException(" + code + ", " + message + ")".
-class AuthException : public std::exception {
+class AuthException : public CodedException {
  public:
-  AuthException(std::string code, std::string message);
-  const std::string& code() const { return code_; }
-  const std::string& message() const { return message_; }
-  const char* what() const noexcept override { return text_.c_str(); }
-
- private:
-  std::string code_;
-  std::string message_;
-  std::string text_;
+  AuthException(std::string code, std::string message)
+      : CodedException("AuthException", std::move(code), std::move(message)) {}
 };
 
 // Calls the host's account operations. One per engine; the messenger must outlive it.

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "toolkit/encodable_value.h"
-#include "ui/main_window/main_window_exception.h"
+#include "ui/lookup/coded_exception.h"
 
 namespace zendra::ui {
 
@@ -32,10 +32,10 @@ struct ShortcutBinding {
 
 // A shortcut call the host refused, with its code and message.
 // Printed "ShortcutException(" + code + ", " + message + ")".
-class ShortcutException : public MainWindowException {
+class ShortcutException : public CodedException {
  public:
   ShortcutException(std::string code, std::string message)
-      : MainWindowException("ShortcutException", std::move(code), std::move(message)) {}
+      : CodedException("ShortcutException", std::move(code), std::move(message)) {}
 };
 
 // The user ended a recording (Escape). Carries nothing.

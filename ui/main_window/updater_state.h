@@ -6,7 +6,7 @@
 #include <string>
 
 #include "toolkit/encodable_value.h"
-#include "ui/main_window/main_window_exception.h"
+#include "ui/lookup/coded_exception.h"
 
 namespace zendra::ui {
 
@@ -48,10 +48,10 @@ struct AppVersionInfo {
 };
 
 // An updater call the host refused. Printed "UpdaterException(" + code + ", " + message + ")".
-class UpdaterException : public MainWindowException {
+class UpdaterException : public CodedException {
  public:
   UpdaterException(std::string code, std::string message)
-      : MainWindowException("UpdaterException", std::move(code), std::move(message)) {}
+      : CodedException("UpdaterException", std::move(code), std::move(message)) {}
 };
 
 }  // namespace zendra::ui

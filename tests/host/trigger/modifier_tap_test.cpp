@@ -5,31 +5,14 @@
 #include "platform/fake/event_monitors_fake.h"
 #include "platform/fake/event_tap_fake.h"
 #include "platform/input_event.h"
+#include "tests/host/trigger/input_steps.h"
 
 namespace zendra::host {
 namespace {
 
 using namespace platform;
 
-constexpr uint64_t kOpt = kOptionFlag;
-constexpr uint64_t kCtl = kControlFlag;
-constexpr uint64_t kSh = kShiftFlag;
-
-// One event: a flags change (key code, flags after it) or another event type.
-struct Step {
-  int type;
-  uint16_t keyCode;
-  uint64_t flags;
-};
-Step flags(uint16_t key, uint64_t f) {
-  return {kFlagsChanged, key, f};
-}
-Step keyDown(uint16_t key, uint64_t f = 0) {
-  return {kKeyDown, key, f};
-}
-Step mouseDown(int type = kLeftMouseDown) {
-  return {type, 0, 0};
-}
+using namespace steps;
 
 struct TapCase {
   const char* name;
@@ -119,13 +102,8 @@ int runLocal(const TapCase& c) {
   LocalOptionTapMonitor monitor({"lookupTrigger", ShortcutBindingKind::modifierTap, c.boundKey, 0},
                                 monitors, [&] { ++triggers; });
   EXPECT_TRUE(monitor.start());
-  for (const Step& s : c.steps) {
-    InputEvent e;
-    e.type = s.type;
-    e.keyCode = s.keyCode;
-    e.modifierFlags = s.flags;
-    EXPECT_FALSE(monitors.injectLocal(e)) << "the tap monitor never consumes events";
-  }
+  for (const Step& s : c.steps)
+    EXPECT_FALSE(monitors.injectLocal(s.toEvent())) << "the tap monitor never consumes events";
   return triggers;
 }
 

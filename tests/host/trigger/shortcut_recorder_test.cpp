@@ -5,6 +5,7 @@
 
 #include "platform/fake/event_monitors_fake.h"
 #include "platform/input_event.h"
+#include "tests/host/trigger/input_steps.h"
 
 namespace zendra::host {
 namespace {
@@ -12,25 +13,7 @@ namespace {
 using namespace platform;
 using R = ShortcutRecordingResult;
 
-constexpr uint64_t kOpt = kOptionFlag;
-constexpr uint64_t kCtl = kControlFlag;
-constexpr uint64_t kSh = kShiftFlag;
-constexpr uint64_t kCmd = kCommandFlag;
-
-struct Step {
-  int type;
-  uint16_t keyCode;
-  uint64_t flags;
-};
-Step flags(uint16_t key, uint64_t f) {
-  return {kFlagsChanged, key, f};
-}
-Step down(uint16_t key, uint64_t f = 0) {
-  return {kKeyDown, key, f};
-}
-Step up(uint16_t key, uint64_t f = 0) {
-  return {kKeyUp, key, f};
-}
+using namespace steps;
 
 ShortcutBinding tap(uint16_t key) {
   return {"lookupTrigger", ShortcutBindingKind::modifierTap, key, 0};
@@ -67,40 +50,40 @@ std::vector<RecordCase> recordCases() {
       {"Caps Lock alone", {flags(57, kCapsLockFlag)}, R::invalid(kTapKeysMessage), 0},
       {"Function alone", {flags(63, kFunctionFlag)}, R::invalid(kTapKeysMessage), 0},
       {"Command-Q",
-       {flags(55, kCmd), down(12, kCmd), up(12, kCmd)},
+       {flags(55, kCmd), keyDown(12, kCmd), keyUp(12, kCmd)},
        R::invalid(kConflictsWithSystemMessage),
        2},
       {"Command-W",
-       {flags(55, kCmd), down(13, kCmd), up(13, kCmd)},
+       {flags(55, kCmd), keyDown(13, kCmd), keyUp(13, kCmd)},
        R::invalid(kConflictsWithSystemMessage),
        2},
-      {"K alone", {down(40), up(40)}, R::invalid(kModifierTapOrComboMessage), 1},
+      {"K alone", {keyDown(40), keyUp(40)}, R::invalid(kModifierTapOrComboMessage), 1},
       {"Option-Shift-K answered on K's release",
-       {flags(58, kOpt), flags(56, kOpt | kSh), down(40, kOpt | kSh), flags(56, kOpt), flags(58, 0),
-        up(40, 0)},
+       {flags(58, kOpt), flags(56, kOpt | kSh), keyDown(40, kOpt | kSh), flags(56, kOpt),
+        flags(58, 0), keyUp(40, 0)},
        R::completed(combo(40, 2560)),
        5},
       {"Option held, K pressed",
-       {flags(58, kOpt), down(40, kOpt), up(40, kOpt)},
+       {flags(58, kOpt), keyDown(40, kOpt), keyUp(40, kOpt)},
        R::completed(combo(40, 0x0800)),
        2},
       {"key outside the table with a modifier",
-       {down(10, kCmd), up(10, kCmd)},
+       {keyDown(10, kCmd), keyUp(10, kCmd)},
        R::invalid(kModifierTapOrComboMessage),
        1},
-      {"Escape", {down(53), up(53)}, R::cancelled(), 1},
+      {"Escape", {keyDown(53), keyUp(53)}, R::cancelled(), 1},
       {"Escape with Option is a combination",
-       {down(53, kOpt), up(53, kOpt)},
+       {keyDown(53, kOpt), keyUp(53, kOpt)},
        R::completed(combo(53, 0x0800)),
        1},
-      {"Delete", {down(51), up(51)}, R::resetDefault(), 1},
-      {"Forward Delete", {down(117), up(117)}, R::resetDefault(), 1},
+      {"Delete", {keyDown(51), keyUp(51)}, R::resetDefault(), 1},
+      {"Forward Delete", {keyDown(117), keyUp(117)}, R::resetDefault(), 1},
       {"Caps Lock does not stop a reset",
-       {down(51, kCapsLockFlag), up(51, kCapsLockFlag)},
+       {keyDown(51, kCapsLockFlag), keyUp(51, kCapsLockFlag)},
        R::resetDefault(),
        1},
       {"another key's release does not deliver",
-       {down(40, kCmd), up(41, kCmd), down(41, kCmd)},
+       {keyDown(40, kCmd), keyUp(41, kCmd), keyDown(41, kCmd)},
        std::nullopt,
        0},
   };
@@ -114,11 +97,8 @@ TEST(ShortcutRecorderTest, RecordingTable) {
     ShortcutRecorder recorder(monitors, [&](const R& r) { delivered.push_back({step, r}); });
     ASSERT_TRUE(recorder.start());
     for (step = 0; step < c.steps.size(); ++step) {
-      InputEvent e;
-      e.type = c.steps[step].type;
-      e.keyCode = c.steps[step].keyCode;
-      e.modifierFlags = c.steps[step].flags;
-      EXPECT_TRUE(monitors.injectLocal(e)) << c.name << ": every key event is consumed";
+      EXPECT_TRUE(monitors.injectLocal(c.steps[step].toEvent()))
+          << c.name << ": every key event is consumed";
       if (!delivered.empty()) break;  // the recording ends with its result
     }
     if (!c.result) {

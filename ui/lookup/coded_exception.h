@@ -1,4 +1,4 @@
-// The base of the main window's named exceptions: a code and a message from the host.
+// CodedException: the base of the UI's named exceptions that carry a host's code and message.
 #pragma once
 
 #include <exception>
@@ -9,14 +9,14 @@ namespace zendra::ui {
 
 // A host refusal carried inside the UI. Printed (what()) as "<type>(" + code + ", " + message
 // + ")"; the screens show message() and decide by code().
-class MainWindowException : public std::exception {
+class CodedException : public std::exception {
  public:
   const std::string& code() const { return code_; }
   const std::string& message() const { return message_; }
   const char* what() const noexcept override { return printed_.c_str(); }
 
  protected:
-  MainWindowException(const char* typeName, std::string code, std::string message)
+  CodedException(const char* typeName, std::string code, std::string message)
       : code_(std::move(code)),
         message_(std::move(message)),
         printed_(std::string(typeName) + "(" + code_ + ", " + message_ + ")") {}
