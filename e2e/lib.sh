@@ -70,8 +70,10 @@ e2e_start_service() {
 
 # Lines the service logged for `pattern` (one line per request).
 service_requests() { grep -c -- "$1" "$E2E_WORK/service.log" || true; }
+requests_at_least() { [ "$(service_requests "$1")" -ge "$2" ]; }
+# The count is taken anew on every poll.
 wait_for_request() {  # pattern, count, seconds
-  wait_for "${3:-20}" test "$(service_requests "$1")" -ge "$2"
+  wait_for "${3:-20}" requests_at_least "$1" "$2"
 }
 
 # A window of English text at the lower left; fills E2E_WORDS with "word x y" lines.
