@@ -123,7 +123,10 @@ e2e_tap_over() {
   read -r x y < <(word_position "$1")
   [ -n "${x:-}" ] || fail "no word $1 in the text window"
   xdotool windowactivate --sync "$E2E_TEXT_WINDOW" 2>/dev/null || xdotool windowfocus "$E2E_TEXT_WINDOW"
-  xdotool mousemove --sync "$x" "$y"
+  # `mousemove --sync` to where the pointer already is waits for a motion that never comes.
+  if [ "$(xdotool getmouselocation | awk '{ print $1, $2 }')" != "x:$x y:$y" ]; then
+    xdotool mousemove --sync "$x" "$y"
+  fi
   sleep 0.3
   E2E_POINTER="$x,$y"
   e2e_screenshot "$E2E_WORK/before.png"
