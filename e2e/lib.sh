@@ -23,7 +23,7 @@ e2e_cleanup() {
   local pid
   for pid in "${E2E_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
   for pid in "${E2E_PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
-  rm -rf "$E2E_WORK"
+  [ -n "${E2E_KEEP:-}" ] || rm -rf "$E2E_WORK"  # E2E_KEEP=1 keeps it to look at after a run
 }
 trap e2e_cleanup EXIT
 
@@ -120,16 +120,7 @@ e2e_screenshot() { import -window root "$1"; }
 
 # Points at `word` of the text window, gives that window the focus and taps Left Alt.
 e2e_tap_over() {
-  read -r x y < <(word_position "$1")
-  [ -n "${x:-}" ] || fail "no word $1 in the text window"
-  xdotool windowactivate --sync "$E2E_TEXT_WINDOW" 2>/dev/null || xdotool windowfocus "$E2E_TEXT_WINDOW"
-  # `mousemove --sync` to where the pointer already is waits for a motion that never comes.
-  if [ "$(xdotool getmouselocation | awk '{ print $1, $2 }')" != "x:$x y:$y" ]; then
-    xdotool mousemove --sync "$x" "$y"
-  fi
-  sleep 0.3
-  E2E_POINTER="$x,$y"
-  e2e_screenshot "$E2E_WORK/before.png"
+  e2e_point_at "$1"
   xdotool key Alt_L
 }
 
@@ -171,4 +162,198 @@ e2e_start_clean() {
   e2e_lock_port
   e2e_start_service
   e2e_clear_session
+}
+
+# Points at `word` of the text window and gives that window the focus; the screenshot before
+# the trigger is taken.
+e2e_point_at() {
+  read -r x y < <(word_position "$1")
+  [ -n "${x:-}" ] || fail "no word $1 in the text window"
+  xdotool windowactivate --sync "$E2E_TEXT_WINDOW" 2>/dev/null || xdotool windowfocus "$E2E_TEXT_WINDOW"
+  e2e_move_pointer "$x" "$y"
+  sleep 0.3
+  E2E_POINTER="$x,$y"
+  e2e_screenshot "$E2E_WORK/before.png"
+}
+
+# `mousemove --sync` to where the pointer already is waits for a motion that never comes.
+e2e_move_pointer() {  # x y
+  if [ "$(xdotool getmouselocation | awk '{ print $1, $2 }')" != "x:$1 y:$2" ]; then
+    xdotool mousemove --sync "$1" "$2"
+  fi
+}
+
+e2e_click_at() {  # x y
+  e2e_move_pointer "$1" "$2"
+  xdotool click 1
+}
+
+# Presses and releases exactly the key of `keysym`: `xdotool key Control_R` presses Left Ctrl
+# first, which is no tap of Right Ctrl.
+e2e_tap_exactly() {  # keysym
+  local name code
+  name=$(xkbcomp "$DISPLAY" - 2>/dev/null |
+    sed -n "s/^ *key <\([A-Z0-9]*\)> *{ *\[ *$1 *\] *};.*/\1/p" | head -n1)
+  code=$(xkbcomp "$DISPLAY" - 2>/dev/null | sed -n "s/^ *<$name> = \([0-9]*\);.*/\1/p" | head -n1)
+  [ -n "$code" ] || fail "no key for $1 in the keymap"
+  xdotool key "$code"
+}
+
+# Reads `window` with OCR into $E2E_WORK/window.tsv (words with their boxes); twice the size
+# reads the smaller lines far better.
+e2e_read_window() {  # window
+  import -window "$1" "$E2E_WORK/window.png" || return 1
+  convert "$E2E_WORK/window.png" -resize 200% -colorspace Gray "$E2E_WORK/window-ocr.png"
+  tesseract "$E2E_WORK/window-ocr.png" stdout tsv 2>/dev/null >"$E2E_WORK/window.tsv"
+}
+
+# The screen box "left top right bottom" of `text` in `window`, read with OCR: the shortest run
+# of words on one line that holds the text (case and spaces ignored, as OCR often joins words).
+e2e_text_box() {  # window text
+  local x y
+  e2e_read_window "$1" || return 1
+  # xdotool's window position counts the frame's title bar that this window lacks.
+  read -r x y < <(xwininfo -id "$1" | awk '/Absolute upper-left X/ { x = $NF }
+    /Absolute upper-left Y/ { print x, $NF }')
+  awk -F'\t' -v text="$2" -v ox="$x" -v oy="$y" '
+    function look(   i, j, k, s, t, b) {
+      for (j = 1; j <= n && !found; j++) {
+        s = ""
+        for (i = j; i >= 1; i--) {
+          s = word[i] s
+          if (!index(s, want)) continue
+          t = top[i]; b = bottom[i]
+          for (k = i; k <= j; k++) { if (top[k] < t) t = top[k]; if (bottom[k] > b) b = bottom[k] }
+          found = 1
+          printf "%d %d %d %d\n", ox + left[i] / 2, oy + t / 2, ox + right[j] / 2, oy + b / 2
+          break
+        }
+      }
+    }
+    BEGIN { want = tolower(text); gsub(/ /, "", want) }
+    NR > 1 && $12 != "" {
+      key = $3 "." $4 "." $5
+      if (key != last) { look(); n = 0; last = key }
+      n++; word[n] = tolower($12); left[n] = $7; top[n] = $8
+      right[n] = $7 + $9; bottom[n] = $8 + $10
+    }
+    END { look(); exit !found }' "$E2E_WORK/window.tsv"
+}
+
+# The screen position of the middle of `text` in `window`, read with OCR.
+e2e_text_position() {  # window text
+  local box
+  box=$(e2e_text_box "$1" "$2") || return 1
+  echo "$box" | awk '{ printf "%d %d\n", ($1 + $3) / 2, ($2 + $4) / 2 }'
+}
+
+# Whether `window` shows `text` on one line (read with OCR; case and spaces ignored).
+e2e_window_shows() { e2e_text_box "$1" "$2" >/dev/null; }
+
+# What OCR reads in `window`, a line of text per line of the window (for failure messages).
+e2e_window_text() {  # window
+  e2e_read_window "$1" || return 1
+  awk -F'\t' 'NR > 1 && $12 != "" { key = $3 "." $4 "." $5
+    if (key != last && n++) printf "\n"; printf "%s ", $12; last = key } END { printf "\n" }' \
+    "$E2E_WORK/window.tsv"
+}
+
+# Types into the sign-in form of `window`, which shows the form in login mode with no text
+# typed: registration adds the confirmation field after the password field, and Enter there
+# submits.
+e2e_register_through_form() {  # window email password
+  e2e_focus_email_field "$1"
+  # Login mode: email, password, then the submit button and the mode link; the link switches
+  # to registration.
+  xdotool type --delay 30 "$2"
+  xdotool key Tab
+  xdotool type --delay 30 "$3"
+  xdotool key Tab Tab space
+  sleep 0.5
+  xdotool key shift+Tab shift+Tab
+  xdotool type --delay 30 "$3"
+  xdotool key Return
+}
+
+e2e_sign_in_through_form() {  # window email password
+  e2e_focus_email_field "$1"
+  xdotool type --delay 30 "$2"
+  xdotool key Tab
+  xdotool type --delay 30 "$3"
+  xdotool key Return
+}
+
+# --- Load runs and product benchmarks ---
+
+# Resident memory of process `pid` in KiB.
+proc_rss_kib() { awk '$1 == "VmRSS:" { print $2 }' "/proc/$1/status"; }
+
+# How many TCP connections process `pid` holds to `port` on this host, in any state (its
+# socket descriptors matched against the kernel's tables).
+proc_tcp_connections() {  # pid, remote port
+  local inodes
+  inodes=$(find "/proc/$1/fd" -lname 'socket:*' -printf '%l\n' 2>/dev/null | tr -dc '0-9\n')
+  awk -v port="$(printf '%04X' "$2")" -v inodes="$inodes" '
+    BEGIN { n = split(inodes, list, "\n"); for (i = 1; i <= n; i++) own[list[i]] = 1 }
+    FNR > 1 { split($3, remote, ":"); if (remote[2] == port && ($10 in own)) count++ }
+    END { print count + 0 }' /proc/net/tcp /proc/net/tcp6
+}
+
+# Waits until none of `files` has grown for `quiet` seconds, at most `seconds` in all.
+wait_quiet() {  # quiet, seconds, files...
+  local quiet=$1 end=$((SECONDS + $2)) last="" now still=$SECONDS
+  shift 2
+  while ((SECONDS < end)); do
+    now=$(stat -c %s "$@" | tr '\n' ' ')
+    [ "$now" = "$last" ] || { last=$now; still=$SECONDS; }
+    ((SECONDS - still >= quiet)) && return 0
+    sleep 0.2
+  done
+  return 1
+}
+
+# zendra's visible windows other than its main window (the card's panel when it is shown).
+e2e_card_windows() {  # main window id
+  xdotool search --onlyvisible --pid "$E2E_ZENDRA_PID" 2>/dev/null | grep -cvx "$1" || true
+}
+
+# A fresh account at the service; prints its access token.
+e2e_access_token() {  # email, password
+  curl -sf -H 'Content-Type: application/json' -d "{\"email\":\"$1\",\"password\":\"$2\"}" \
+    "http://127.0.0.1:$E2E_SERVICE_PORT/zendra/v1/auth/register" |
+    sed -n 's/.*"accessToken":"\([^"]*\)".*/\1/p'
+}
+
+# A screenshot of a 1536 x 270 band of the screen around `word` (as zendra cuts it); sets
+# E2E_HOTSPOT to "x y", the word's place in the image.
+e2e_capture_band() {  # word, output png
+  local x y left top
+  read -r x y < <(word_position "$1")
+  [ -n "${x:-}" ] || fail "no word $1 in the text window"
+  left=$((x - 768 < 0 ? 0 : x - 768))
+  top=$((y - 135 < 0 ? 0 : y - 135))
+  import -window root -crop "1536x270+$left+$top" +repage "png:$2"
+  E2E_HOTSPOT="$((x - left)) $((y - top))"
+}
+
+# One lookup upload as zendra sends it; the event stream goes to `out`, the HTTP status is
+# printed.
+e2e_lookup_upload() {  # token, png, out
+  local hx hy
+  read -r hx hy <<<"$E2E_HOTSPOT"
+  curl -sS -N --max-time 100 -o "$3" -w '%{http_code}' -H "Authorization: Bearer $1" \
+    -H 'Accept: text/event-stream' -F "hotspotX=$hx" -F "hotspotY=$hy" -F targetLang=zh-CN \
+    -F "image=@$2;type=image/png;filename=capture.png" \
+    "http://127.0.0.1:$E2E_SERVICE_PORT/zendra/v1/lookup/stream" || true
+}
+
+# A fresh service on a free port of its own (for runs without zendra, which need no lock);
+# sets E2E_SERVICE_PORT and E2E_SERVICE_PID.
+e2e_start_service_any_port() {
+  "$E2E_BIN/zendra-service" --listen 127.0.0.1:0 --database "$E2E_WORK/accounts.sqlite" \
+    >"$E2E_WORK/service.out" 2>"$E2E_WORK/service.log" &
+  E2E_SERVICE_PID=$!
+  E2E_PIDS+=($E2E_SERVICE_PID)
+  wait_for 60 grep -q "listening on" "$E2E_WORK/service.out" || fail "zendra-service did not start"
+  E2E_SERVICE_PORT=$(sed -n 's|.*listening on http://127.0.0.1:\([0-9]*\).*|\1|p' "$E2E_WORK/service.out")
 }

@@ -11,17 +11,7 @@ e2e_start_zendra
 sleep 2  # the session restore finds nothing; the email field has the focus
 
 main=$(e2e_main_window)
-e2e_focus_email_field "$main"
-# Login mode: email, password, then the submit button and the mode link; the link switches
-# to registration, which adds the confirmation field after the password field.
-xdotool type --delay 30 "ada@example.org"
-xdotool key Tab
-xdotool type --delay 30 "password-1"
-xdotool key Tab Tab space
-sleep 0.5
-xdotool key shift+Tab shift+Tab
-xdotool type --delay 30 "password-1"
-xdotool key Return
+e2e_register_through_form "$main" "ada@example.org" "password-1"
 wait_for_request "POST /zendra/v1/auth/register 200" 1 20 || fail "registration did not reach the service"
 
 e2e_tap_over children
@@ -33,11 +23,7 @@ e2e_clear_session
 e2e_start_zendra
 sleep 2
 main=$(e2e_main_window)
-e2e_focus_email_field "$main"
-xdotool type --delay 30 "ada@example.org"
-xdotool key Tab
-xdotool type --delay 30 "password-1"
-xdotool key Return
+e2e_sign_in_through_form "$main" "ada@example.org" "password-1"
 wait_for_request "POST /zendra/v1/auth/login 200" 1 20 || fail "sign-in did not reach the service"
 e2e_tap_over store
 e2e_expect_card store "mercantile establishment" "$E2E_WORK/card2.png" 2

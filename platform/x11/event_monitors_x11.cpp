@@ -121,6 +121,12 @@ bool X11EventMonitors::translate(QEvent* event, InputEvent& out) {
         flags ^= kCapsLockFlag;
         out.type = kFlagsChanged;
       } else if (own) {
+        // Keys released while no monitor watched, or while another window had the keyboard,
+        // were never seen to come up: the server's state says whether any key of this flag
+        // was down before this event.
+        if (!(flags & own))
+          std::erase_if(heldModifiers_,
+                        [own](uint16_t held) { return x11::modifierFlagOfKeyCode(held) == own; });
         if (press)
           heldModifiers_.insert(code);
         else

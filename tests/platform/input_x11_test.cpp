@@ -246,6 +246,41 @@ TEST(LocalMonitorsX11Test, SeesAndConsumesThisApplicationsKeys) {
   monitors.removeMonitor(token);
 }
 
+// Recording Shift+Ctrl+L ends on L's release and removes its monitor before Ctrl comes up; a
+// later Right Ctrl tap must still come up with no Control flag.
+TEST(LocalMonitorsX11Test, ModifierReleasedUnwatchedDoesNotStayHeld) {
+  QLineEdit edit;
+  edit.show();
+  edit.activateWindow();
+  ASSERT_TRUE(waitUntil([&] { return edit.hasFocus() && QGuiApplication::focusWindow(); }, 5s));
+  OtherClient keys;
+  ASSERT_TRUE(keys.isOpen());
+  X11EventMonitors monitors;
+  std::vector<InputEvent> seen;
+  const uint64_t mask = eventMaskBit(kKeyDown) | eventMaskBit(kKeyUp) | eventMaskBit(kFlagsChanged);
+  auto record = [&](const InputEvent& e) {
+    seen.push_back(e);
+    return true;
+  };
+  MonitorToken token = monitors.addLocalMonitor(mask, record);
+  keys.fakeKey(XK_Control_L, true);
+  ASSERT_TRUE(waitUntil([&] { return seen.size() == 1; }, 3s));
+  monitors.removeMonitor(token);
+  keys.fakeKey(XK_Control_L, false);
+  spin(200ms);
+
+  seen.clear();
+  token = monitors.addLocalMonitor(mask, record);
+  keys.fakeKey(XK_Control_R, true);
+  keys.fakeKey(XK_Control_R, false);
+  ASSERT_TRUE(waitUntil([&] { return seen.size() == 2; }, 3s));
+  EXPECT_EQ(seen[0].keyCode, 62);
+  EXPECT_EQ(seen[0].modifierFlags, uint64_t(kControlFlag));
+  EXPECT_EQ(seen[1].keyCode, 62);
+  EXPECT_EQ(seen[1].modifierFlags, 0u) << "Left Ctrl came up long ago";
+  monitors.removeMonitor(token);
+}
+
 TEST(GlobalMonitorsX11Test, SeesOtherApplicationsEventsOnly) {
   OtherClient other;
   ASSERT_TRUE(other.isOpen());
