@@ -357,3 +357,15 @@ e2e_start_service_any_port() {
   wait_for 60 grep -q "listening on" "$E2E_WORK/service.out" || fail "zendra-service did not start"
   E2E_SERVICE_PORT=$(sed -n 's|.*listening on http://127.0.0.1:\([0-9]*\).*|\1|p' "$E2E_WORK/service.out")
 }
+
+# Stops the zendra-service this run started (with e2e_start_service); its database stays, so
+# e2e_start_service brings back the same accounts.
+e2e_stop_service() {
+  local pid
+  for pid in "${E2E_PIDS[@]}"; do
+    if tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -q "zendra-service --listen"; then
+      kill "$pid" 2>/dev/null || true
+      wait "$pid" 2>/dev/null || true
+    fi
+  done
+}
