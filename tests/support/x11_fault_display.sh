@@ -20,8 +20,9 @@ args=(-screen 0 1920x1080x24 -nolisten tcp -noreset)
 case $mode in
   no_shm) args+=(-extension MIT-SHM) ;;
   untrusted)
-    xauth -q -f "$dir/trusted" add :0 . "$(mcookie)" 2>/dev/null
-    args+=(+extension SECURITY -auth "$dir/trusted")
+    cookie=$(mcookie)
+    xauth -q -f "$dir/server" add :0 . "$cookie" 2>/dev/null
+    args+=(+extension SECURITY -auth "$dir/server")
     ;;
   *)
     echo "unknown mode $mode" >&2
@@ -36,7 +37,9 @@ for _ in $(seq 100); do [ -s "$dir/display" ] && break; sleep 0.05; done
 export DISPLAY=":$(head -n1 "$dir/display")"
 
 if [ "$mode" = untrusted ]; then
-  # The cookie above was written for display :0; the server reads it by value, any name works.
+  # The server takes the cookie whatever display it was written for; clients look it up by
+  # the display's name, known only now.
+  xauth -q -f "$dir/trusted" add "$DISPLAY" . "$cookie" 2>/dev/null
   touch "$dir/untrusted"
   XAUTHORITY=$dir/trusted xauth -q -f "$dir/untrusted" generate "$DISPLAY" . untrusted timeout 0 \
     >/dev/null
