@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs a command against an X display of its own (1920x1080) that lacks something:
+# Runs a command against an X display of its own (1920x1080), plain or lacking something:
+#   plain      an ordinary display (keeps windows such as prompts off everybody else's screen)
 #   no_shm     an X server without the MIT-SHM extension
 #   untrusted  the command connects as an untrusted client, as programs forwarded through
 #              `ssh -X` do: the server offers it none of XInputExtension, XKEYBOARD, MIT-SHM,
@@ -18,6 +19,7 @@ trap cleanup EXIT
 
 args=(-screen 0 1920x1080x24 -nolisten tcp -noreset)
 case $mode in
+  plain) ;;
   no_shm) args+=(-extension MIT-SHM) ;;
   untrusted)
     cookie=$(mcookie)

@@ -78,6 +78,12 @@ class LookupTriggerX11Test : public ::testing::Test {
     trigger->rebuildLookupTriggerMonitors();
     trigger->refreshLookupTriggerMonitor();
   }
+  // Stores Shift-Control-L as the lookup binding, for the next start-up.
+  void bindShiftControlL() {
+    settings.setValue(
+        ShortcutBindingStore::storeKey("lookupTrigger"),
+        ShortcutBinding{"lookupTrigger", ShortcutBindingKind::keyCombo, 37, 0x1200}.toMap());
+  }
   // Waits until no more events come.
   void settle() {
     size_t n;
@@ -138,9 +144,7 @@ TEST_F(LookupTriggerX11Test, RightControlBindingIgnoresLeftControl) {
 }
 
 TEST_F(LookupTriggerX11Test, ShiftControlLHotKeyFiresWithSourceHotkey) {
-  settings.setValue(
-      ShortcutBindingStore::storeKey("lookupTrigger"),
-      ShortcutBinding{"lookupTrigger", ShortcutBindingKind::keyCombo, 37, 0x1200}.toMap());
+  bindShiftControlL();
   startUp();
   ASSERT_TRUE(trigger->isLookupHotKeyRegistered());
   EXPECT_EQ(trigger->commandTapMonitor(), nullptr);
@@ -155,9 +159,7 @@ TEST_F(LookupTriggerX11Test, ShiftControlLHotKeyFiresWithSourceHotkey) {
 
 TEST_F(LookupTriggerX11Test, CombinationGrabbedByAnotherClientFailsWithTheLogLine) {
   other.grabKey(XK_l, ShiftMask | ControlMask);
-  settings.setValue(
-      ShortcutBindingStore::storeKey("lookupTrigger"),
-      ShortcutBinding{"lookupTrigger", ShortcutBindingKind::keyCombo, 37, 0x1200}.toMap());
+  bindShiftControlL();
   startUp();
   EXPECT_FALSE(trigger->isLookupHotKeyRegistered());
   EXPECT_EQ(logs, std::vector<std::string>{"Unable to register lookup shortcut: 10"});
@@ -290,9 +292,7 @@ TEST_F(WithoutGlobalInputX11Test, TapsElsewhereAreUnseenTapsHereFireAndCombinati
   // A key combination cannot be grabbed by such a client: the log says so, nothing fires.
   trigger.reset();
   events.clear();
-  settings.setValue(
-      ShortcutBindingStore::storeKey("lookupTrigger"),
-      ShortcutBinding{"lookupTrigger", ShortcutBindingKind::keyCombo, 37, 0x1200}.toMap());
+  bindShiftControlL();
   startUp();
   EXPECT_FALSE(trigger->isLookupHotKeyRegistered());
   EXPECT_EQ(logs, std::vector<std::string>{"Unable to register lookup shortcut: 10"});
