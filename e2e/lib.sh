@@ -23,7 +23,7 @@ e2e_cleanup() {
   local pid
   for pid in "${E2E_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
   for pid in "${E2E_PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
-  rm -rf "$E2E_WORK"
+  [ -n "${E2E_KEEP:-}" ] || rm -rf "$E2E_WORK"  # E2E_KEEP=1 keeps it to look at after a run
 }
 trap e2e_cleanup EXIT
 
@@ -281,4 +281,91 @@ e2e_sign_in_through_form() {  # window email password
   xdotool key Tab
   xdotool type --delay 30 "$3"
   xdotool key Return
+}
+
+# --- Load runs and product benchmarks ---
+
+# Resident memory of process `pid` in KiB.
+proc_rss_kib() { awk '$1 == "VmRSS:" { print $2 }' "/proc/$1/status"; }
+
+# How many TCP connections process `pid` holds to `port` on this host, in any state (its
+# socket descriptors matched against the kernel's tables).
+proc_tcp_connections() {  # pid, remote port
+  local inodes
+  inodes=$(find "/proc/$1/fd" -lname 'socket:*' -printf '%l\n' 2>/dev/null | tr -dc '0-9\n')
+  awk -v port="$(printf '%04X' "$2")" -v inodes="$inodes" '
+    BEGIN { n = split(inodes, list, "\n"); for (i = 1; i <= n; i++) own[list[i]] = 1 }
+    FNR > 1 { split($3, remote, ":"); if (remote[2] == port && ($10 in own)) count++ }
+    END { print count + 0 }' /proc/net/tcp /proc/net/tcp6
+}
+
+# Waits until none of `files` has grown for `quiet` seconds, at most `seconds` in all.
+wait_quiet() {  # quiet, seconds, files...
+  local quiet=$1 end=$((SECONDS + $2)) last="" now still=$SECONDS
+  shift 2
+  while ((SECONDS < end)); do
+    now=$(stat -c %s "$@" | tr '\n' ' ')
+    [ "$now" = "$last" ] || { last=$now; still=$SECONDS; }
+    ((SECONDS - still >= quiet)) && return 0
+    sleep 0.2
+  done
+  return 1
+}
+
+# zendra's visible windows other than its main window (the card's panel when it is shown).
+e2e_card_windows() {  # main window id
+  xdotool search --onlyvisible --pid "$E2E_ZENDRA_PID" 2>/dev/null | grep -cvx "$1" || true
+}
+
+# A fresh account at the service; prints its access token.
+e2e_access_token() {  # email, password
+  curl -sf -H 'Content-Type: application/json' -d "{\"email\":\"$1\",\"password\":\"$2\"}" \
+    "http://127.0.0.1:$E2E_SERVICE_PORT/zendra/v1/auth/register" |
+    sed -n 's/.*"accessToken":"\([^"]*\)".*/\1/p'
+}
+
+# A screenshot of a 1536 x 270 band of the screen around `word` (as zendra cuts it); sets
+# E2E_HOTSPOT to "x y", the word's place in the image.
+e2e_capture_band() {  # word, output png
+  local x y left top
+  read -r x y < <(word_position "$1")
+  [ -n "${x:-}" ] || fail "no word $1 in the text window"
+  left=$((x - 768 < 0 ? 0 : x - 768))
+  top=$((y - 135 < 0 ? 0 : y - 135))
+  import -window root -crop "1536x270+$left+$top" +repage "png:$2"
+  E2E_HOTSPOT="$((x - left)) $((y - top))"
+}
+
+# One lookup upload as zendra sends it; the event stream goes to `out`, the HTTP status is
+# printed.
+e2e_lookup_upload() {  # token, png, out
+  local hx hy
+  read -r hx hy <<<"$E2E_HOTSPOT"
+  curl -sS -N --max-time 100 -o "$3" -w '%{http_code}' -H "Authorization: Bearer $1" \
+    -H 'Accept: text/event-stream' -F "hotspotX=$hx" -F "hotspotY=$hy" -F targetLang=zh-CN \
+    -F "image=@$2;type=image/png;filename=capture.png" \
+    "http://127.0.0.1:$E2E_SERVICE_PORT/zendra/v1/lookup/stream" || true
+}
+
+# A fresh service on a free port of its own (for runs without zendra, which need no lock);
+# sets E2E_SERVICE_PORT and E2E_SERVICE_PID.
+e2e_start_service_any_port() {
+  "$E2E_BIN/zendra-service" --listen 127.0.0.1:0 --database "$E2E_WORK/accounts.sqlite" \
+    >"$E2E_WORK/service.out" 2>"$E2E_WORK/service.log" &
+  E2E_SERVICE_PID=$!
+  E2E_PIDS+=($E2E_SERVICE_PID)
+  wait_for 60 grep -q "listening on" "$E2E_WORK/service.out" || fail "zendra-service did not start"
+  E2E_SERVICE_PORT=$(sed -n 's|.*listening on http://127.0.0.1:\([0-9]*\).*|\1|p' "$E2E_WORK/service.out")
+}
+
+# Stops the zendra-service this run started (with e2e_start_service); its database stays, so
+# e2e_start_service brings back the same accounts.
+e2e_stop_service() {
+  local pid
+  for pid in "${E2E_PIDS[@]}"; do
+    if tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -q "zendra-service --listen"; then
+      kill "$pid" 2>/dev/null || true
+      wait "$pid" 2>/dev/null || true
+    fi
+  done
 }

@@ -1,0 +1,5 @@
+// Sanitizer settings every fuzz target is built with: undefined behaviour stops the run like a
+// crash does, so the fuzzer keeps the input that caused it.
+extern "C" const char* __ubsan_default_options() {
+  return "halt_on_error=1:print_stacktrace=1";
+}
