@@ -2,7 +2,7 @@
 # Recording a new trigger from the account view, as a person would: click the chip, press
 # Shift+Ctrl+L, and the chip shows the combination, which then looks up the word under the
 # pointer in another window while Left Alt no longer does; then a recorded Right Ctrl tap
-# replaces both, and it still triggers after a restart.
+# replaces both, and it still triggers after a restart and a recording ended with Escape.
 E2E_BUILD=$1
 source "$(dirname "$0")/lib.sh"
 
@@ -72,7 +72,12 @@ e2e_expect_card store "mercantile establishment" "$E2E_WORK/card2.png" 2
 e2e_stop_zendra
 e2e_start_zendra
 wait_for_request "POST /zendra/v1/auth/refresh 200" 2 30 || fail "the restarted zendra did not restore"
-expect_chip "$(e2e_main_window)" "^RightControl" "the restarted zendra lost the Right Ctrl tap"
+main=$(e2e_main_window)
+expect_chip "$main" "^RightControl" "the restarted zendra lost the Right Ctrl tap"
+# Escape ends a recording and keeps the binding, which triggers again.
+click_chip "$main"
+xdotool key Escape
+expect_chip "$main" "^RightControl" "Escape did not bring back the Right Ctrl tap"
 e2e_point_at children
 e2e_tap_exactly Control_R
 e2e_expect_card child "young person" "$E2E_WORK/card3.png" 3
