@@ -200,11 +200,10 @@ e2e_tap_exactly() {  # keysym
 }
 
 # Reads `window` with OCR into $E2E_WORK/window.tsv (words with their boxes); twice the size
-# reads the smaller lines far better.
+# reads the smaller lines far better, and one thread reads a window's few lines 2-3x faster.
 e2e_read_window() {  # window
-  import -window "$1" "$E2E_WORK/window.png" || return 1
-  convert "$E2E_WORK/window.png" -resize 200% -colorspace Gray "$E2E_WORK/window-ocr.png"
-  tesseract "$E2E_WORK/window-ocr.png" stdout tsv 2>/dev/null >"$E2E_WORK/window.tsv"
+  import -window "$1" -resize 200% -colorspace Gray "$E2E_WORK/window-ocr.png" || return 1
+  OMP_THREAD_LIMIT=1 tesseract "$E2E_WORK/window-ocr.png" stdout tsv 2>/dev/null >"$E2E_WORK/window.tsv"
 }
 
 # The screen box "left top right bottom" of `text` in `window`, read with OCR: the shortest run
