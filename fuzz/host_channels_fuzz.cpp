@@ -19,16 +19,7 @@
 
 #include "host/shell/app_delegate.h"
 #include "host/shell/main_window.h"
-#include "platform/fake/audio_player_fake.h"
-#include "platform/fake/compositing_fake.h"
-#include "platform/fake/event_monitors_fake.h"
-#include "platform/fake/event_tap_fake.h"
-#include "platform/fake/hot_keys_fake.h"
-#include "platform/fake/screen_capture_fake.h"
-#include "platform/fake/screens_fake.h"
-#include "platform/fake/settings_fake.h"
-#include "platform/fake/timers_fake.h"
-#include "platform/fake/workspace_fake.h"
+#include "tests/support/fake_host_platform.h"
 #include "toolkit/engine.h"
 #include "toolkit/standard_codec.h"
 
@@ -99,16 +90,7 @@ class Script {
 };
 
 // A delegate on the fake platform, started as the program starts it.
-struct Host {
-  platform::FakeScreens screens;
-  platform::FakeEventMonitors monitors;
-  platform::FakeTimers timers;
-  platform::FakeSettings settings;
-  platform::FakeCompositing compositing;
-  platform::FakeScreenCapture screenCapture;
-  platform::FakeAudioPlayback audio;
-  platform::FakeWorkspace workspace;
-  platform::FakeHotKeys hotKeys;
+struct Host : testing::FakeHostPlatform {
   std::unique_ptr<host::AppDelegate> delegate;
   std::unique_ptr<host::MainWindow> window;
 
@@ -116,24 +98,10 @@ struct Host {
     mainContext = panelContext = nullptr;
     screens.setScreens(
         {platform::FakeScreens::make({0, 0, 1440, 900}, {0, 0, 1440, 875}, 900, 1, 1, "Primary")});
-    host::HostPlatform p;
-    p.screens = &screens;
-    p.eventMonitors = &monitors;
-    p.timers = &timers;
-    p.settings = &settings;
-    p.compositing = &compositing;
-    p.screenCapture = &screenCapture;
-    p.audioPlayback = &audio;
-    p.workspace = &workspace;
-    p.hotKeys = &hotKeys;
-    p.makeCommandEventTap = [] { return std::make_unique<platform::FakeCommandEventTap>(); };
-    p.makeAccessibilityPermission = [] {
-      return std::make_unique<platform::FakeAccessibilityPermission>(true);
-    };
     const host::EngineStarter starter = [](const std::string& name, const std::string& entry) {
       return toolkit::Engine::start(entry == "main" ? &mainEntry : &panelEntry, name, entry);
     };
-    delegate = std::make_unique<host::AppDelegate>(p, starter);
+    delegate = std::make_unique<host::AppDelegate>(platform(), starter);
     window = std::make_unique<host::MainWindow>(starter, delegate.get());
     if (!window->awakeFromNib().ok() || !mainContext || !panelContext) std::abort();
     delegate->applicationDidFinishLaunching();

@@ -19,6 +19,15 @@ namespace {
 // A newly shown panel stays fully transparent this long, while the card draws its first frame.
 constexpr std::chrono::milliseconds kOverlayFadeInDelay{40};
 
+// The longest side, in points, of the panel (the card plus its padding on both sides). The card
+// is 404 x 500 points; a panel of millions of points would only make its backing store fail to
+// allocate, so such a request is malformed.
+constexpr double kMaxOverlayPanelSide = 4096;
+
+bool panelSideFits(double cardSide, double padding) {
+  return cardSide + 2 * padding <= kMaxOverlayPanelSide;
+}
+
 std::vector<platform::ScreenInfo> screensOf(const HostPlatform& platform) {
   return platform.screens ? platform.screens->screens() : std::vector<platform::ScreenInfo>{};
 }
@@ -46,6 +55,11 @@ void AppDelegate::showOverlay(const EncodableValue& arguments, MethodResult resu
     return;
   }
   const double padding = std::isfinite(*shadowPadding) && *shadowPadding > 0 ? *shadowPadding : 0;
+  if (!panelSideFits(*width, padding) || !panelSideFits(*height, padding)) {
+    result.error("bad_arguments",
+                 "showOverlay requires mouseX, mouseY, width, height, and shadowPadding");
+    return;
+  }
   TranslatePanelWindow* panel = overlayWindow.data();
   const bool wasVisible = panel && panel->isVisible();
 
@@ -90,7 +104,8 @@ void AppDelegate::scheduleOverlayFadeIn(int64_t generation) {
 
 void AppDelegate::resizeOverlay(const EncodableValue& arguments, MethodResult result) {
   const auto height = number(arguments, "height");
-  if (!height || !(*height > 0) || !std::isfinite(*height)) {
+  if (!height || !(*height > 0) || !std::isfinite(*height) ||
+      !panelSideFits(*height, currentOverlayShadowPadding)) {
     result.error("bad_arguments", "resizeOverlay requires a positive height");
     return;
   }

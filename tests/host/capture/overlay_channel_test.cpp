@@ -94,6 +94,17 @@ TEST_F(OverlayChannelTest, MalformedShowArgumentsChangeNothing) {
         a["mouseX"] = std::numeric_limits<double>::quiet_NaN();
         return EncodableValue(a);
       }(),
+      // A panel no desktop could show, whose backing store would not fit in memory.
+      [] {
+        auto a = showArguments(700, 800);
+        a["width"] = 26214400.0;
+        return EncodableValue(a);
+      }(),
+      [] {
+        auto a = showArguments(700, 800);
+        a["shadowPadding"] = 1e9;
+        return EncodableValue(a);
+      }(),
   };
   for (const auto& args : malformed) {
     const auto r = call("showOverlay", args);
@@ -111,7 +122,8 @@ TEST_F(OverlayChannelTest, ResizeNeedsAPositiveHeightAndIgnoresAHiddenCard) {
   for (const EncodableValue& args :
        {EncodableValue(), EncodableValue(EncodableMap{{"height", 0.0}}),
         EncodableValue(EncodableMap{{"height", -1}}),
-        EncodableValue(EncodableMap{{"height", "300"}}), EncodableValue(EncodableMap{})}) {
+        EncodableValue(EncodableMap{{"height", "300"}}), EncodableValue(EncodableMap{}),
+        EncodableValue(EncodableMap{{"height", 1e7}})}) {
     const auto r = call("resizeOverlay", args);
     ASSERT_TRUE(r.isError()) << args.debugString();
     EXPECT_EQ(r.methodError().code, "bad_arguments");

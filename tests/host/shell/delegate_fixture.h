@@ -11,17 +11,8 @@
 #include "host/shell/app_delegate.h"
 #include "host/shell/main_window.h"
 #include "host/shell/translate_panel_window.h"
-#include "platform/fake/audio_player_fake.h"
-#include "platform/fake/compositing_fake.h"
-#include "platform/fake/event_monitors_fake.h"
-#include "platform/fake/event_tap_fake.h"
-#include "platform/fake/hot_keys_fake.h"
-#include "platform/fake/screen_capture_fake.h"
-#include "platform/fake/screens_fake.h"
-#include "platform/fake/settings_fake.h"
-#include "platform/fake/timers_fake.h"
-#include "platform/fake/workspace_fake.h"
 #include "tests/support/coro.h"
+#include "tests/support/fake_host_platform.h"
 #include "toolkit/method_channel.h"
 
 namespace zendra::testing {
@@ -55,7 +46,7 @@ inline platform::ScreenInfo primaryDisplay() {
   return platform::FakeScreens::make({0, 0, 1440, 900}, {0, 0, 1440, 875}, 900, 1, 1, "Primary");
 }
 
-class DelegateFixture : public ::testing::Test {
+class DelegateFixture : public ::testing::Test, protected FakeHostPlatform {
  protected:
   void SetUp() override {
     TestEngines::main = nullptr;
@@ -70,28 +61,6 @@ class DelegateFixture : public ::testing::Test {
     ocr.reset();
     delegate.reset();
     window.reset();
-  }
-
-  host::HostPlatform platform() {
-    host::HostPlatform p;
-    p.screens = &screens;
-    p.eventMonitors = &monitors;
-    p.timers = &timers;
-    p.settings = &settings;
-    p.compositing = &compositing;
-    p.screenCapture = &screenCapture;
-    p.audioPlayback = &audio;
-    p.workspace = &workspace;
-    p.hotKeys = &hotKeys;
-    p.makeCommandEventTap = [this] {
-      auto tap = std::make_unique<platform::FakeCommandEventTap>();
-      eventTaps.push_back(tap.get());
-      return tap;
-    };
-    p.makeAccessibilityPermission = [] {
-      return std::make_unique<platform::FakeAccessibilityPermission>(true);
-    };
-    return p;
   }
 
   // Runs the start-up as the program does and listens on the App end of "zendra/ocr".
@@ -152,17 +121,7 @@ class DelegateFixture : public ::testing::Test {
 
   host::TranslatePanelWindow* panel() const { return delegate->overlayWindow.data(); }
 
-  platform::FakeScreens screens;
-  platform::FakeEventMonitors monitors;
-  platform::FakeTimers timers;
-  platform::FakeSettings settings;
-  platform::FakeCompositing compositing;
-  platform::FakeScreenCapture screenCapture;
-  platform::FakeAudioPlayback audio;
-  platform::FakeWorkspace workspace;
-  platform::FakeHotKeys hotKeys;
-  bool suspendLookupTrigger = true;                       // see start()
-  std::vector<platform::FakeCommandEventTap*> eventTaps;  // every session tap made, in order
+  bool suspendLookupTrigger = true;  // see start()
   std::unique_ptr<host::AppDelegate> delegate;
   std::unique_ptr<host::MainWindow> window;
   std::unique_ptr<toolkit::MethodChannel> ocr;
