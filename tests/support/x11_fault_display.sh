@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs a command against an X display of its own (1920x1080) that lacks something:
+# Runs a command against an X display of its own (1920x1080), plain or lacking something:
+#   plain      an ordinary display (keeps windows such as prompts off everybody else's screen)
 #   no_shm     an X server without the MIT-SHM extension
 #   untrusted  the command connects as an untrusted client, as programs forwarded through
 #              `ssh -X` do: the server offers it none of XInputExtension, XKEYBOARD, MIT-SHM,
@@ -18,10 +19,12 @@ trap cleanup EXIT
 
 args=(-screen 0 1920x1080x24 -nolisten tcp -noreset)
 case $mode in
+  plain) ;;
   no_shm) args+=(-extension MIT-SHM) ;;
   untrusted)
-    xauth -q -f "$dir/trusted" add :0 . "$(mcookie)" 2>/dev/null
-    args+=(+extension SECURITY -auth "$dir/trusted")
+    cookie=$(mcookie)
+    xauth -q -f "$dir/server" add :0 . "$cookie" 2>/dev/null
+    args+=(+extension SECURITY -auth "$dir/server")
     ;;
   *)
     echo "unknown mode $mode" >&2
@@ -36,7 +39,9 @@ for _ in $(seq 100); do [ -s "$dir/display" ] && break; sleep 0.05; done
 export DISPLAY=":$(head -n1 "$dir/display")"
 
 if [ "$mode" = untrusted ]; then
-  # The cookie above was written for display :0; the server reads it by value, any name works.
+  # The server takes the cookie whatever display it was written for; clients look it up by
+  # the display's name, known only now.
+  xauth -q -f "$dir/trusted" add "$DISPLAY" . "$cookie" 2>/dev/null
   touch "$dir/untrusted"
   XAUTHORITY=$dir/trusted xauth -q -f "$dir/untrusted" generate "$DISPLAY" . untrusted timeout 0 \
     >/dev/null
