@@ -203,7 +203,8 @@ e2e_tap_exactly() {  # keysym
 # reads the smaller lines far better, and one thread reads a window's few lines 2-3x faster.
 e2e_read_window() {  # window
   import -window "$1" -resize 200% -colorspace Gray "$E2E_WORK/window-ocr.png" || return 1
-  OMP_THREAD_LIMIT=1 tesseract "$E2E_WORK/window-ocr.png" stdout tsv 2>/dev/null >"$E2E_WORK/window.tsv"
+  OMP_THREAD_LIMIT=1 tesseract "$E2E_WORK/window-ocr.png" stdout tsv 2>/dev/null \
+    >"$E2E_WORK/window.tsv"
 }
 
 # The screen box "left top right bottom" of `text` in `window`, read with OCR: the shortest run
@@ -211,7 +212,7 @@ e2e_read_window() {  # window
 e2e_text_box() {  # window text
   local x y
   e2e_read_window "$1" || return 1
-  # xdotool's window position counts the frame's title bar that this window lacks.
+  # xdotool's window position is off by the frame here; xwininfo says where the pixels are.
   read -r x y < <(xwininfo -id "$1" | awk '/Absolute upper-left X/ { x = $NF }
     /Absolute upper-left Y/ { print x, $NF }')
   awk -F'\t' -v text="$2" -v ox="$x" -v oy="$y" '

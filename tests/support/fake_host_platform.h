@@ -21,7 +21,7 @@ namespace zendra::testing {
 
 // Must outlive the delegate it is lent to. Accessibility is always trusted.
 struct FakeHostPlatform {
-  // The facilities as a delegate takes them; every session tap made is kept in eventTaps.
+  // The facilities as a delegate takes them; every live session tap is listed in eventTaps.
   host::HostPlatform platform() {
     host::HostPlatform p;
     p.screens = &screens;
@@ -36,6 +36,8 @@ struct FakeHostPlatform {
     p.makeCommandEventTap = [this] {
       auto tap = std::make_unique<platform::FakeCommandEventTap>();
       eventTaps.push_back(tap.get());
+      tap->setOnDestroyed(
+          [this](platform::FakeCommandEventTap* gone) { std::erase(eventTaps, gone); });
       return tap;
     };
     p.makeAccessibilityPermission = [] {
@@ -53,7 +55,7 @@ struct FakeHostPlatform {
   platform::FakeAudioPlayback audio;
   platform::FakeWorkspace workspace;
   platform::FakeHotKeys hotKeys;
-  std::vector<platform::FakeCommandEventTap*> eventTaps;  // every session tap made, in order
+  std::vector<platform::FakeCommandEventTap*> eventTaps;  // every live session tap, in order
 };
 
 }  // namespace zendra::testing
