@@ -196,11 +196,11 @@ e2e_tap_exactly() {  # keysym
 }
 
 # Reads `window` with OCR into $E2E_WORK/window.tsv (words with their boxes); twice the size
-# reads the smaller lines far better.
+# reads the smaller lines far better, and one thread reads a window's few lines 2-3x faster.
 e2e_read_window() {  # window
-  import -window "$1" "$E2E_WORK/window.png" || return 1
-  convert "$E2E_WORK/window.png" -resize 200% -colorspace Gray "$E2E_WORK/window-ocr.png"
-  tesseract "$E2E_WORK/window-ocr.png" stdout tsv 2>/dev/null >"$E2E_WORK/window.tsv"
+  import -window "$1" -resize 200% -colorspace Gray "$E2E_WORK/window-ocr.png" || return 1
+  OMP_THREAD_LIMIT=1 tesseract "$E2E_WORK/window-ocr.png" stdout tsv 2>/dev/null \
+    >"$E2E_WORK/window.tsv"
 }
 
 # The screen box "left top right bottom" of `text` in `window`, read with OCR: the shortest run
@@ -208,7 +208,7 @@ e2e_read_window() {  # window
 e2e_text_box() {  # window text
   local x y
   e2e_read_window "$1" || return 1
-  # xdotool's window position counts the frame's title bar that this window lacks.
+  # xdotool's window position is off by the frame here; xwininfo says where the pixels are.
   read -r x y < <(xwininfo -id "$1" | awk '/Absolute upper-left X/ { x = $NF }
     /Absolute upper-left Y/ { print x, $NF }')
   awk -F'\t' -v text="$2" -v ox="$x" -v oy="$y" '
@@ -362,6 +362,18 @@ e2e_start_service_any_port() {
   E2E_PIDS+=($E2E_SERVICE_PID)
   wait_for 60 grep -q "listening on" "$E2E_WORK/service.out" || fail "zendra-service did not start"
   E2E_SERVICE_PORT=$(sed -n 's|.*listening on http://127.0.0.1:\([0-9]*\).*|\1|p' "$E2E_WORK/service.out")
+}
+
+# Stops the zendra-service this run started (with e2e_start_service); its database stays, so
+# e2e_start_service brings back the same accounts.
+e2e_stop_service() {
+  local pid
+  for pid in "${E2E_PIDS[@]}"; do
+    if tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -q "zendra-service --listen"; then
+      kill "$pid" 2>/dev/null || true
+      wait "$pid" 2>/dev/null || true
+    fi
+  done
 }
 
 # Our own 1920x1080 X server without a window manager (for timings of a program alone).

@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   auto call = StandardMethodCodec::decodeMethodCall(bytes);
   if (call.ok()) {
-    auto again = StandardMethodCodec::decodeMethodCall(StandardMethodCodec::encodeMethodCall(*call));
+    auto again =
+        StandardMethodCodec::decodeMethodCall(StandardMethodCodec::encodeMethodCall(*call));
     if (!again.ok() || again->method != call->method || !(again->arguments == call->arguments))
       std::abort();
   }

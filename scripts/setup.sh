@@ -7,6 +7,8 @@ cd "$(dirname "$0")/.."
 PACKAGES=(
   # toolchain
   build-essential cmake ninja-build pkg-config ccache clang clang-format libclang-rt-14-dev
+  # fuzzing: llvm-symbolizer names the stack frames of a finding
+  llvm
   # UI toolkit, coroutines, JSON
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev libgl-dev qcoro-qt6-dev nlohmann-json3-dev
   # audio playback back end for Qt Multimedia

@@ -178,5 +178,21 @@ TEST_F(ScreenCaptureX11, RectangleOffTheScreenIsAnError) {
   EXPECT_TRUE(shot.error.has_value());
 }
 
+// A client the X server does not trust (as through `ssh -X`) may not read the screen: each
+// capture fails with a message, and nothing is left waiting. Run by ctest on such a display
+// (screen_capture_x11_untrusted_test); skipped elsewhere.
+TEST(ScreenCaptureX11Untrusted, EveryCaptureFailsWithAMessage) {
+  if (!qEnvironmentVariableIsSet("ZENDRA_TRUSTED_XAUTHORITY"))
+    GTEST_SKIP() << "runs as an untrusted X client (tests/support/x11_fault_display.sh)";
+  X11ScreenCapture service;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    QFuture<Screenshot> future = service.captureImage(Rect{100, 100, 400, 200});
+    ASSERT_TRUE(waitUntil([&] { return future.isFinished(); }));
+    const Screenshot shot = future.result();
+    EXPECT_FALSE(shot.image.has_value());
+    EXPECT_EQ(shot.error, std::optional<std::string>("The X server refused to read the screen"));
+  }
+}
+
 }  // namespace
 }  // namespace zendra::platform

@@ -10,8 +10,15 @@
 namespace zendra::testing {
 
 // Runs xdotool with `args` and waits for it; answers whether it succeeded.
+// It acts for the user: on a display where this program is an untrusted client, it connects as a
+// trusted one (ZENDRA_TRUSTED_XAUTHORITY, see tests/support/x11_fault_display.sh).
 inline bool xdotool(const QStringList& args) {
   QProcess p;
+  if (qEnvironmentVariableIsSet("ZENDRA_TRUSTED_XAUTHORITY")) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XAUTHORITY", qEnvironmentVariable("ZENDRA_TRUSTED_XAUTHORITY"));
+    p.setProcessEnvironment(env);
+  }
   p.start("xdotool", args);
   return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }

@@ -70,7 +70,9 @@ EncodableValue decodeJson(std::string_view text) {
   nlohmann::json json;
   try {
     json = nlohmann::json::parse(text.begin(), text.end());
-  } catch (const nlohmann::json::parse_error& error) {
+  } catch (const nlohmann::json::exception& error) {
+    // Syntax errors, and numbers too large for a double ("1e400"), which the parser reports
+    // as out of range.
     throw JsonSyntaxError(error.what());
   }
   return convert(json);

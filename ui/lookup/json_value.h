@@ -8,7 +8,8 @@
 
 namespace zendra::ui {
 
-// A JSON text that is not valid JSON, or that nests deeper than kMaxJsonDepth.
+// A JSON text that is not valid JSON, holds a number beyond the range of a double, or nests
+// deeper than kMaxJsonDepth.
 class JsonSyntaxError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;

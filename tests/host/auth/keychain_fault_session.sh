@@ -1,20 +1,15 @@
 #!/usr/bin/env bash
 # Runs a test program inside a D-Bus session of its own whose Secret Service is faulty, with a
-# throw-away HOME (and, for prompts, an X display of its own), naming the fault in
-# ZENDRA_KEYCHAIN_FAULT:
+# throw-away HOME, naming the fault in ZENDRA_KEYCHAIN_FAULT:
 #   no_provider  a session bus on which nothing provides the Secret Service or can start it
 #   locked       gnome-keyring with an unlocked login keyring (password ZENDRA_KEYRING_PASSWORD)
-#                that the test locks; unlocking then asks through a prompt on that display
+#                that the test locks; unlocking then asks through a prompt on DISPLAY, which
+#                should be a display of the test's own (tests/support/x11_fault_display.sh plain)
 set -euo pipefail
 fault=$1
 shift
 dir=$(mktemp -d /tmp/zendra-keychain-fault.XXXXXX)
-xvfb=
-cleanup() {
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
-  rm -rf "$dir"
-}
-trap cleanup EXIT
+trap 'rm -rf "$dir"' EXIT
 export HOME=$dir/home XDG_RUNTIME_DIR=$dir/run
 export XDG_CONFIG_HOME=$HOME/.config XDG_DATA_HOME=$HOME/.local/share XDG_CACHE_HOME=$HOME/.cache
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
@@ -40,12 +35,6 @@ EOF
     dbus-run-session --config-file="$dir/bus.conf" -- "$@"
     ;;
   locked)
-    # The unlock prompt needs a display; a private one keeps it off everybody else's screen.
-    exec 5> >(cat >"$dir/display")
-    Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp >"$dir/xvfb.log" 2>&1 &
-    xvfb=$!
-    for _ in $(seq 100); do [ -s "$dir/display" ] && break; sleep 0.05; done
-    export DISPLAY=":$(head -n1 "$dir/display")"
     dbus-run-session -- bash -c '
       eval "$(printf %s "$ZENDRA_KEYRING_PASSWORD" | gnome-keyring-daemon --unlock --components=secrets)"
       export GNOME_KEYRING_CONTROL

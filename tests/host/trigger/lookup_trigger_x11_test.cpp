@@ -5,6 +5,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTest>
 #include <QWidget>
 
 #include "host/trigger/lookup_trigger.h"
@@ -77,6 +78,12 @@ class LookupTriggerX11Test : public ::testing::Test {
     trigger->rebuildLookupTriggerMonitors();
     trigger->refreshLookupTriggerMonitor();
   }
+  // Stores Shift-Control-L as the lookup binding, for the next start-up.
+  void bindShiftControlL() {
+    settings.setValue(
+        ShortcutBindingStore::storeKey("lookupTrigger"),
+        ShortcutBinding{"lookupTrigger", ShortcutBindingKind::keyCombo, 37, 0x1200}.toMap());
+  }
   // Waits until no more events come.
   void settle() {
     size_t n;
@@ -137,9 +144,7 @@ TEST_F(LookupTriggerX11Test, RightControlBindingIgnoresLeftControl) {
 }
 
 TEST_F(LookupTriggerX11Test, ShiftControlLHotKeyFiresWithSourceHotkey) {
-  settings.setValue(
-      ShortcutBindingStore::storeKey("lookupTrigger"),
-      ShortcutBinding{"lookupTrigger", ShortcutBindingKind::keyCombo, 37, 0x1200}.toMap());
+  bindShiftControlL();
   startUp();
   ASSERT_TRUE(trigger->isLookupHotKeyRegistered());
   EXPECT_EQ(trigger->commandTapMonitor(), nullptr);
@@ -154,9 +159,7 @@ TEST_F(LookupTriggerX11Test, ShiftControlLHotKeyFiresWithSourceHotkey) {
 
 TEST_F(LookupTriggerX11Test, CombinationGrabbedByAnotherClientFailsWithTheLogLine) {
   other.grabKey(XK_l, ShiftMask | ControlMask);
-  settings.setValue(
-      ShortcutBindingStore::storeKey("lookupTrigger"),
-      ShortcutBinding{"lookupTrigger", ShortcutBindingKind::keyCombo, 37, 0x1200}.toMap());
+  bindShiftControlL();
   startUp();
   EXPECT_FALSE(trigger->isLookupHotKeyRegistered());
   EXPECT_EQ(logs, std::vector<std::string>{"Unable to register lookup shortcut: 10"});
@@ -246,6 +249,53 @@ TEST_F(RecordingX11Test, KeysOfThisApplicationMakeTheBinding) {
   EXPECT_EQ(*response->value().find("displayLabel"), EncodableValue("Right Control"));
   EXPECT_FALSE(trigger->isLookupHotKeyRegistered());
   EXPECT_TRUE(trigger->localOptionTapMonitor()->isRunning());
+}
+
+// Without global input: the X server offers this client no XInput2 (and no XKB, MIT-SHM or
+// XTEST), as for a program forwarded through `ssh -X`. Run by ctest on such a display
+// (trigger_without_global_input_test); skipped elsewhere.
+class WithoutGlobalInputX11Test : public LookupTriggerX11Test {
+ protected:
+  void SetUp() override {
+    if (!qEnvironmentVariableIsSet("ZENDRA_TRUSTED_XAUTHORITY"))
+      GTEST_SKIP() << "runs as an untrusted X client (tests/support/x11_fault_display.sh)";
+    LookupTriggerX11Test::SetUp();
+  }
+};
+
+TEST_F(WithoutGlobalInputX11Test, TapsElsewhereAreUnseenTapsHereFireAndCombinationsSaySo) {
+  startUp();
+  // The session tap needs XInput2: it does not start, and its retries stay silent.
+  ASSERT_NE(trigger->commandTapMonitor(), nullptr);
+  EXPECT_FALSE(trigger->commandTapMonitor()->isRunning());
+  EXPECT_FALSE(platform::AccessibilityPermission().isTrusted());
+  ASSERT_TRUE(xdotool({"key", "Alt_L"}));
+  spin(2500ms);  // past one retry
+  EXPECT_TRUE(events.empty());
+  EXPECT_FALSE(trigger->commandTapMonitor()->isRunning());
+
+  // A tap in a window of this application still fires, through the local monitor.
+  QWidget window;
+  window.resize(200, 100);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  // Such a client may not take the focus from another client: the user gives it.
+  ASSERT_TRUE(xdotool({"windowfocus", "--sync", QString::number(window.winId())}));
+  ASSERT_TRUE(waitUntil([&] { return QGuiApplication::focusWindow() != nullptr; }, 5s));
+  trigger->refreshLookupTriggerMonitor();
+  ASSERT_TRUE(xdotool({"key", "Alt_L"}));
+  ASSERT_TRUE(waitUntil([&] { return !events.empty(); }, 3s));
+  settle();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(*events[0].find("source"), EncodableValue("modifier_tap"));
+
+  // A key combination cannot be grabbed by such a client: the log says so, nothing fires.
+  trigger.reset();
+  events.clear();
+  bindShiftControlL();
+  startUp();
+  EXPECT_FALSE(trigger->isLookupHotKeyRegistered());
+  EXPECT_EQ(logs, std::vector<std::string>{"Unable to register lookup shortcut: 10"});
 }
 
 }  // namespace

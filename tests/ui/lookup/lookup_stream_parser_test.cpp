@@ -166,6 +166,16 @@ TEST(DecodeJson, limitsNestingAndKeepsIntegersApart) {
   EXPECT_TRUE(value.find("big")->is<double>());
 }
 
+TEST(DecodeJson, numberBeyondDoubleIsASyntaxError) {
+  // The stream's events are read with this decoder: the lookup must fail with its defined
+  // error, not with the JSON library's own exception.
+  EXPECT_THROW(decodeJson(R"({"seq":1e400})"), JsonSyntaxError);
+  EXPECT_THROW(decodeJson("-2e2222222222222222222"), JsonSyntaxError);
+  EXPECT_THROW(LookupStreamParser::shared().lookupEventFromSse(
+                   {"lookup.field.delta", R"({"seq":1e999,"field":"entry.meaning"})"}, 0, 0),
+               JsonSyntaxError);
+}
+
 struct Utf8Case {
   const char* name;
   std::vector<std::string> chunks;
