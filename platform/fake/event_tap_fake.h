@@ -1,6 +1,7 @@
 // A session event tap and an accessibility permission driven by tests.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "platform/event_tap.h"
@@ -10,6 +11,14 @@ namespace zendra::platform {
 // Records starts and stops; inject() delivers an event while the tap runs.
 class FakeCommandEventTap : public CommandEventTapManaging {
  public:
+  ~FakeCommandEventTap() override {
+    if (onDestroyed_) onDestroyed_(this);
+  }
+  // Tells a test that kept a pointer to this tap that its owner destroyed it.
+  void setOnDestroyed(std::function<void(FakeCommandEventTap*)> onDestroyed) {
+    onDestroyed_ = std::move(onDestroyed);
+  }
+
   bool start(EventHandler handler) override;
   void stop() override;
   void reenable() override { ++reenableCount_; }
@@ -24,6 +33,7 @@ class FakeCommandEventTap : public CommandEventTapManaging {
 
  private:
   EventHandler handler_;
+  std::function<void(FakeCommandEventTap*)> onDestroyed_;
   int startCount_ = 0;
   int reenableCount_ = 0;
   bool failStart_ = false;

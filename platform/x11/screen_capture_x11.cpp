@@ -31,11 +31,20 @@ class X11ScreenCapture::Worker {
     std::lock_guard lock(mutex_);
     if (!connect()) return failure("Unable to connect to the X server");
     const xcb_screen_t* screen = screen_;
-    // The root window cannot be read outside its own bounds.
+    // The root window cannot be read outside its own bounds. Its size is asked for anew: the
+    // connection's setup keeps the size of connect time, and screens come and go (RandR).
+    int rootWidth = screen->width_in_pixels;
+    int rootHeight = screen->height_in_pixels;
+    if (auto* root = xcb_get_geometry_reply(connection_,
+                                            xcb_get_geometry(connection_, screen->root), nullptr)) {
+      rootWidth = root->width;
+      rootHeight = root->height;
+      free(root);
+    }
     const int x = std::max(0, int(std::floor(px.x)));
     const int y = std::max(0, int(std::floor(px.y)));
-    const int right = std::min(int(screen->width_in_pixels), int(std::ceil(px.maxX())));
-    const int bottom = std::min(int(screen->height_in_pixels), int(std::ceil(px.maxY())));
+    const int right = std::min(rootWidth, int(std::ceil(px.maxX())));
+    const int bottom = std::min(rootHeight, int(std::ceil(px.maxY())));
     if (right <= x || bottom <= y) return failure("The capture rectangle lies outside the screen");
     const int w = right - x;
     const int h = bottom - y;

@@ -10,11 +10,25 @@ namespace zendra::ui {
 
 using std::chrono::milliseconds;
 
-void ReplyAborter::operator()(QNetworkReply* reply) const {
-  if (reply == nullptr) return;
+ReplyHandle& ReplyHandle::operator=(ReplyHandle&& other) noexcept {
+  if (this != &other) reset(other.release());
+  return *this;
+}
+
+void ReplyHandle::reset(QNetworkReply* reply) {
+  // QPointer is already null while the manager's destruction of the reply is under way.
+  QNetworkReply* old = release();
+  reply_ = reply;
+  if (old == nullptr) return;
   // No blanket disconnect(): the reply's own signals carry the abort to the HTTP thread.
-  if (reply->isRunning()) reply->abort();
-  reply->deleteLater();
+  if (old->isRunning()) old->abort();
+  old->deleteLater();
+}
+
+QNetworkReply* ReplyHandle::release() {
+  QNetworkReply* reply = reply_.data();
+  reply_.clear();
+  return reply;
 }
 
 ReplyProgress::ReplyProgress(QNetworkReply* reply, milliseconds limit)
@@ -127,13 +141,9 @@ QCoro::Task<QByteArray> readWholeBody(QNetworkReply* reply, milliseconds limit) 
 }
 
 QCoro::AsyncGenerator<std::string> decodedBody(ReplyHandle reply, milliseconds idleLimit) {
-  QPointer<QNetworkReply> guard(reply.get());
   StrictUtf8Decoder decoder;
   while (true) {
-    if (!guard) {
-      reply.release();  // already gone; nothing to abort
-      failTransport(nullptr);
-    }
+    if (reply.get() == nullptr) failTransport(nullptr);
     QByteArray bytes = reply->readAll();
     if (!bytes.isEmpty()) {
       std::string text = decoder.decode(std::string_view(bytes.constData(), bytes.size()));

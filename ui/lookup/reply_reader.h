@@ -22,12 +22,31 @@ class NetworkException : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Aborts a reply that is still running and deletes it from the event loop, so that stopping to
-// listen releases the connection (the server sees it closed).
-struct ReplyAborter {
-  void operator()(QNetworkReply* reply) const;
+// Owns a reply: when reset or destroyed it aborts the reply if it is still running and deletes
+// it from the event loop, so that stopping to listen releases the connection (the server sees it
+// closed). A reply its network manager already destroyed (the client going away mid-lookup) is
+// left alone.
+class ReplyHandle {
+ public:
+  ReplyHandle() = default;
+  explicit ReplyHandle(QNetworkReply* reply) : reply_(reply) {}
+  ReplyHandle(ReplyHandle&& other) noexcept : reply_(other.release()) {}
+  ReplyHandle& operator=(ReplyHandle&& other) noexcept;
+  ReplyHandle(const ReplyHandle&) = delete;
+  ReplyHandle& operator=(const ReplyHandle&) = delete;
+  ~ReplyHandle() { reset(); }
+
+  // The reply, or null once it is released or destroyed.
+  QNetworkReply* get() const { return reply_.data(); }
+  QNetworkReply* operator->() const { return reply_.data(); }
+  // Aborts and deletes the current reply (if any, and still alive) and owns `reply` instead.
+  void reset(QNetworkReply* reply = nullptr);
+  // Gives up ownership without touching the reply.
+  QNetworkReply* release();
+
+ private:
+  QPointer<QNetworkReply> reply_;
 };
-using ReplyHandle = std::unique_ptr<QNetworkReply, ReplyAborter>;
 
 // Waits until the reply makes progress (request sent, headers, data, finished, destroyed) or
 // `limit` passes (a negative limit never passes). Answers false on time-out.

@@ -86,6 +86,8 @@ class DelegateFixture : public ::testing::Test {
     p.makeCommandEventTap = [this] {
       auto tap = std::make_unique<platform::FakeCommandEventTap>();
       eventTaps.push_back(tap.get());
+      tap->setOnDestroyed(
+          [this](platform::FakeCommandEventTap* gone) { std::erase(eventTaps, gone); });
       return tap;
     };
     p.makeAccessibilityPermission = [] {
@@ -162,7 +164,7 @@ class DelegateFixture : public ::testing::Test {
   platform::FakeWorkspace workspace;
   platform::FakeHotKeys hotKeys;
   bool suspendLookupTrigger = true;                       // see start()
-  std::vector<platform::FakeCommandEventTap*> eventTaps;  // every session tap made, in order
+  std::vector<platform::FakeCommandEventTap*> eventTaps;  // every live session tap, in order
   std::unique_ptr<host::AppDelegate> delegate;
   std::unique_ptr<host::MainWindow> window;
   std::unique_ptr<toolkit::MethodChannel> ocr;

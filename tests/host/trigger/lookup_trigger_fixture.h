@@ -32,6 +32,7 @@ class LookupTriggerFixture : public ::testing::Test {
     env.makeEventTap = [this] {
       auto tap = std::make_unique<platform::FakeCommandEventTap>();
       taps.push_back(tap.get());
+      tap->setOnDestroyed([this](platform::FakeCommandEventTap* gone) { std::erase(taps, gone); });
       return tap;
     };
     env.makePermission = [this] {

@@ -110,6 +110,10 @@ class WordLookupOverlayTest : public ::testing::Test {
     return overlay_.viewModel().errorMessage ? *overlay_.viewModel().errorMessage : none;
   }
 
+  // The server's handlers read these on its own threads: they outlive the server.
+  int pronunciationStatus_ = 200;
+  std::string pronunciationBody_ =
+      R"({"lookupText":"run","pronunciationUrl":"http://127.0.0.1/run.wav"})";
   testing::LogCapture log_;
   toolkit::MessengerLink link_;
   testing::ScriptedPanelHost host_;
@@ -118,9 +122,6 @@ class WordLookupOverlayTest : public ::testing::Test {
   NativeOcrService service_;
   WordLookupOverlay overlay_;
   double cardHeight_ = 300;
-  int pronunciationStatus_ = 200;
-  std::string pronunciationBody_ =
-      R"({"lookupText":"run","pronunciationUrl":"http://127.0.0.1/run.wav"})";
   int triggers_ = 0;
   std::vector<bool> resets_;
 };
