@@ -41,11 +41,7 @@ wait_for() {
 # Our own 1920x1080 X server and window manager, so nothing else on a shared display moves
 # the pointer or the focus, and the screen size is known.
 e2e_start_display() {
-  exec {display_fd}> >(cat >"$E2E_WORK/display")
-  Xvfb -displayfd "$display_fd" -screen 0 1920x1080x24 -nolisten tcp >"$E2E_WORK/xvfb.log" 2>&1 &
-  E2E_PIDS+=($!)
-  wait_for 10 test -s "$E2E_WORK/display" || fail "Xvfb did not start"
-  export DISPLAY=":$(head -n1 "$E2E_WORK/display")"
+  e2e_start_bare_display
   openbox >"$E2E_WORK/openbox.log" 2>&1 &
   E2E_PIDS+=($!)
   wait_for 10 xprop -root _NET_SUPPORTING_WM_CHECK || fail "openbox did not start"
@@ -336,15 +332,25 @@ e2e_capture_band() {  # word, output png
   E2E_HOTSPOT="$((x - left)) $((y - top))"
 }
 
-# One lookup upload as zendra sends it; the event stream goes to `out`, the HTTP status is
-# printed.
-e2e_lookup_upload() {  # token, png, out
-  local hx hy
+# `count` lookup uploads as zendra sends them (the capture `png` with E2E_HOTSPOT), `parallel`
+# at a time, in one curl run that keeps its connections open as a client's pool does. Writes
+# the streams to `dir`/1... and a line "status seconds-to-response-head" per upload to
+# `dir`/results, in order.
+e2e_upload_lookups() {  # token, png, count, parallel, dir
+  local hx hy i
   read -r hx hy <<<"$E2E_HOTSPOT"
-  curl -sS -N --max-time 100 -o "$3" -w '%{http_code}' -H "Authorization: Bearer $1" \
-    -H 'Accept: text/event-stream' -F "hotspotX=$hx" -F "hotspotY=$hy" -F targetLang=zh-CN \
-    -F "image=@$2;type=image/png;filename=capture.png" \
-    "http://127.0.0.1:$E2E_SERVICE_PORT/zendra/v1/lookup/stream" || true
+  mkdir -p "$5"
+  # One block an upload: curl sends a form only with the first of several addresses.
+  for i in $(seq "$3"); do
+    ((i == 1)) || echo next
+    printf '%s\n' silent show-error \
+      "url = \"http://127.0.0.1:$E2E_SERVICE_PORT/zendra/v1/lookup/stream\"" \
+      "header = \"Authorization: Bearer $1\"" "header = \"Accept: text/event-stream\"" \
+      "form = \"hotspotX=$hx\"" "form = \"hotspotY=$hy\"" "form = \"targetLang=zh-CN\"" \
+      "form = \"image=@$2;type=image/png;filename=capture.png\"" "max-time = 100" \
+      "output = \"$5/$i\"" "write-out = \"$i %{http_code} %{time_starttransfer}\\n\""
+  done >"$5/uploads"
+  curl -sS -Z --parallel-immediate --parallel-max "$4" -K "$5/uploads" | sort -n | cut -d' ' -f2- >"$5/results" || true
 }
 
 # A fresh service on a free port of its own (for runs without zendra, which need no lock);
@@ -369,3 +375,15 @@ e2e_stop_service() {
     fi
   done
 }
+
+# Our own 1920x1080 X server without a window manager (for timings of a program alone).
+e2e_start_bare_display() {
+  exec {display_fd}> >(cat >"$E2E_WORK/display")
+  Xvfb -displayfd "$display_fd" -screen 0 1920x1080x24 -nolisten tcp >"$E2E_WORK/xvfb.log" 2>&1 &
+  E2E_PIDS+=($!)
+  wait_for 10 test -s "$E2E_WORK/display" || fail "Xvfb did not start"
+  export DISPLAY=":$(head -n1 "$E2E_WORK/display")"
+}
+
+# The median of the numbers on standard input, one a line.
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # 50 lookups sent at once to the real zendra-service, each a multipart upload of a screen
-# capture with a valid bearer token, are all answered with a complete event stream: the
-# word's field deltas and, last, "lookup.completed" with the word under the hotspot.
+# capture with a valid bearer token, all connecting in the same moment, are all answered with
+# a complete event stream: the word's field deltas and, last, "lookup.completed" with the word
+# under the hotspot.
 E2E_BUILD=$1
 source "$(dirname "$0")/lib.sh"
 
@@ -13,19 +14,16 @@ token=$(e2e_access_token "many@example.org" "password-1")
 [ -n "$token" ] || fail "no access token"
 e2e_capture_band children "$E2E_WORK/capture.png"
 
-start=$(date +%s%N)
-uploads=()
-for i in $(seq "$LOOKUPS"); do
-  e2e_lookup_upload "$token" "$E2E_WORK/capture.png" "$E2E_WORK/stream.$i" >"$E2E_WORK/status.$i" &
-  uploads+=($!)
-done
-wait "${uploads[@]}"
-elapsed_ms=$((($(date +%s%N) - start) / 1000000))
-log "$LOOKUPS lookups at once answered in $elapsed_ms ms"
+start=$SECONDS
+e2e_upload_lookups "$token" "$E2E_WORK/capture.png" "$LOOKUPS" "$LOOKUPS" "$E2E_WORK/streams"
+log "$LOOKUPS lookups at once answered in $((SECONDS - start)) s"
 
-for i in $(seq "$LOOKUPS"); do
-  stream=$E2E_WORK/stream.$i
-  [ "$(cat "$E2E_WORK/status.$i")" = 200 ] || fail "lookup $i: HTTP $(cat "$E2E_WORK/status.$i")"
+[ "$(wc -l <"$E2E_WORK/streams/results")" -eq "$LOOKUPS" ] || fail "not every upload was answered"
+i=0
+while read -r status _; do
+  i=$((i + 1))
+  stream=$E2E_WORK/streams/$i
+  [ "$status" = 200 ] || fail "lookup $i: HTTP $status"
   # The stream ends with the completion event and its blank line, after the headword delta.
   [ "$(grep '^event: ' "$stream" | tail -n1)" = "event: lookup.completed" ] ||
     fail "lookup $i: the stream does not end with lookup.completed"
@@ -33,7 +31,7 @@ for i in $(seq "$LOOKUPS"); do
   grep -q '^data: {"delta":"child","field":"entry.headword"' "$stream" ||
     fail "lookup $i: no headword delta for child"
   grep -q '"headword":"child"' <(tail -n 2 "$stream") || fail "lookup $i: the result is not child"
-done
+done <"$E2E_WORK/streams/results"
 [ "$(service_requests 'POST /zendra/v1/lookup/stream 200')" -eq "$LOOKUPS" ] ||
   fail "the service logged $(service_requests 'POST /zendra/v1/lookup/stream 200') lookups"
 log "ok"

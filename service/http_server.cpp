@@ -3,9 +3,12 @@
 #include "service/http_server.h"
 
 #include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 
 #include "service/account_store.h"
@@ -20,6 +23,12 @@ namespace {
 using nlohmann::json;
 
 constexpr size_t kMaxJsonBody = 64 * 1024;
+// A worker serves one connection for as long as its client keeps it alive, idle gaps of up to
+// five seconds included; with the library's eight workers, eight clients that keep their
+// connections open made every further client wait for those seconds (50 lookups at once from
+// one client took 31 s instead of 6). Workers are cheap while they wait; lookups still take
+// turns at the recogniser.
+constexpr size_t kWorkers = 64;
 constexpr std::string_view kAudioPath = "/zendra/v1/pronunciation/audio/";
 
 // When the current request began, per worker thread (a worker serves one request at a time).
@@ -104,6 +113,32 @@ std::optional<std::string> stringField(const json& body, const char* key) {
   const auto it = body.find(key);
   if (it == body.end() || !it->is_string()) return std::nullopt;
   return it->get<std::string>();
+}
+
+// The library listens with a backlog of five: a burst of clients connecting at once overflowed
+// it, and the kernel then reset some of them. Listening again on the bound socket (found among
+// this process's descriptors by its port) takes the system's maximum instead.
+void widenListenBacklog(int port) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+    int fd = -1;
+    try {
+      fd = std::stoi(entry.path().filename().string());
+    } catch (const std::exception&) {
+      continue;
+    }
+    int listening = 0;
+    socklen_t length = sizeof listening;
+    if (getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &length) != 0 || !listening) continue;
+    sockaddr_storage address{};
+    length = sizeof address;
+    if (getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) continue;
+    const int bound =
+        address.ss_family == AF_INET6  ? ntohs(reinterpret_cast<sockaddr_in6&>(address).sin6_port)
+        : address.ss_family == AF_INET ? ntohs(reinterpret_cast<sockaddr_in&>(address).sin_port)
+                                       : -1;
+    if (bound == port) ::listen(fd, SOMAXCONN);
+  }
 }
 
 }  // namespace
@@ -227,6 +262,7 @@ void HttpServer::Impl::audio(const httplib::Request& req, httplib::Response& res
 void HttpServer::Impl::install() {
   // Events of a stream must leave at once, not wait for the client's delayed ACK.
   server.set_tcp_nodelay(true);
+  server.new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
   server.set_payload_max_length(limits.maxBodyBytes);
   server.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
     requestStart = std::chrono::steady_clock::now();
@@ -290,6 +326,7 @@ Result<int, std::string> HttpServer::bind(const std::string& host, int port) {
   } else if (!impl_->server.bind_to_port(host, port)) {
     return makeError("cannot listen on " + host + ":" + std::to_string(port));
   }
+  widenListenBacklog(bound);
   impl_->hostPort =
       (host.find(':') != std::string::npos ? "[" + host + "]" : host) + ":" + std::to_string(bound);
   return bound;

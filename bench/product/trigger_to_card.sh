@@ -2,7 +2,8 @@
 # Trigger-to-card time of the whole product under Xvfb: 20 Left Alt taps over a word, each
 # timed by the panel engine's own line "Zendra lookup end-to-end: totalMs=..." (from the
 # trigger to the finished card); prints the median, with the service's lookup time of the same
-# taps as the baseline. Run inside the test session:
+# taps as the baseline, and the App's own time from sending the upload to the first event. Run
+# inside the test session:
 #   dbus-run-session -- bash scripts/session.sh bash bench/product/trigger_to_card.sh build/default
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -24,7 +25,8 @@ for i in $(seq 20); do
   xdotool key Escape
   sleep 0.3
 done
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 total=$(grep -o 'Zendra lookup end-to-end: totalMs=[0-9.]*' "$E2E_WORK/zendra.log" | sed 's/.*=//' | median)
+first=$(grep -o 'requestToFirstSseMs=[0-9.]*' "$E2E_WORK/zendra.log" | sed 's/.*=//' | median)
 service=$(grep 'POST /zendra/v1/lookup/stream 200' "$E2E_WORK/service.log" | sed 's/.* \([0-9]*\)ms$/\1/' | median)
-echo "trigger to card, median of 20 taps: ${total} ms (service lookup of the same taps: ${service} ms)"
+echo "trigger to card, median of 20 taps: ${total} ms (service lookup of the same taps: ${service} ms;" \
+  "upload to first event in the App: ${first} ms)"
