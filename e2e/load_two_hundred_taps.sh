@@ -48,7 +48,12 @@ kill -0 "$E2E_ZENDRA_PID" 2>/dev/null || fail "zendra ended"
 [ "$cards" -eq 1 ] || fail "$cards card windows are shown"
 wait_for $((KEEP_ALIVE_SECONDS + 5)) no_connections ||
   fail "zendra holds $(proc_tcp_connections "$E2E_ZENDRA_PID" "$E2E_SERVICE_PORT") connections to the idle service"
-[ $((rss - warm_rss)) -le $MAX_GROWTH_KIB ] || fail "resident memory grew from $warm_rss to $rss KiB"
+if [ -n "${E2E_SANITIZED:-}" ]; then
+  # AddressSanitizer holds freed memory in quarantine, so resident memory says nothing there.
+  log "memory bound not checked in a sanitizer build"
+else
+  [ $((rss - warm_rss)) -le $MAX_GROWTH_KIB ] || fail "resident memory grew from $warm_rss to $rss KiB"
+fi
 e2e_screenshot "$E2E_WORK/after.png"
 "$E2E_BIN/zendra-card-check" --before "$E2E_WORK/before.png" --after "$E2E_WORK/after.png" \
   --pointer "$E2E_POINTER" --headword child --meaning "young person" --out "$E2E_WORK/card.png" ||
