@@ -3,12 +3,10 @@
 #include "service/http_server.h"
 
 #include <httplib.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
 #include <nlohmann/json.hpp>
 
 #include "service/account_store.h"
@@ -115,32 +113,6 @@ std::optional<std::string> stringField(const json& body, const char* key) {
   return it->get<std::string>();
 }
 
-// The library listens with a backlog of five: a burst of clients connecting at once overflowed
-// it, and the kernel then reset some of them. Listening again on the bound socket (found among
-// this process's descriptors by its port) takes the system's maximum instead.
-void widenListenBacklog(int port) {
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
-    int fd = -1;
-    try {
-      fd = std::stoi(entry.path().filename().string());
-    } catch (const std::exception&) {
-      continue;
-    }
-    int listening = 0;
-    socklen_t length = sizeof listening;
-    if (getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &length) != 0 || !listening) continue;
-    sockaddr_storage address{};
-    length = sizeof address;
-    if (getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) continue;
-    const int bound =
-        address.ss_family == AF_INET6  ? ntohs(reinterpret_cast<sockaddr_in6&>(address).sin6_port)
-        : address.ss_family == AF_INET ? ntohs(reinterpret_cast<sockaddr_in&>(address).sin_port)
-                                       : -1;
-    if (bound == port) ::listen(fd, SOMAXCONN);
-  }
-}
-
 }  // namespace
 
 struct HttpServer::Impl {
@@ -149,6 +121,7 @@ struct HttpServer::Impl {
   std::function<void(const std::string&)> log;
   httplib::Server server;
   std::string hostPort = "127.0.0.1";
+  socket_t listeningSocket = INVALID_SOCKET;
 
   void install();
   bool authorised(const httplib::Request& req, httplib::Response& res);
@@ -262,6 +235,13 @@ void HttpServer::Impl::audio(const httplib::Request& req, httplib::Response& res
 void HttpServer::Impl::install() {
   // Events of a stream must leave at once, not wait for the client's delayed ACK.
   server.set_tcp_nodelay(true);
+  // The library listens with a backlog of five: a burst of clients connecting at once overflowed
+  // it and the kernel reset some of them. Keep the listening socket to listen again with the
+  // system's maximum once it is bound.
+  server.set_socket_options([this](socket_t sock) {
+    httplib::default_socket_options(sock);
+    listeningSocket = sock;
+  });
   server.new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
   server.set_payload_max_length(limits.maxBodyBytes);
   server.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
@@ -326,7 +306,7 @@ Result<int, std::string> HttpServer::bind(const std::string& host, int port) {
   } else if (!impl_->server.bind_to_port(host, port)) {
     return makeError("cannot listen on " + host + ":" + std::to_string(port));
   }
-  widenListenBacklog(bound);
+  if (impl_->listeningSocket != INVALID_SOCKET) ::listen(impl_->listeningSocket, SOMAXCONN);
   impl_->hostPort =
       (host.find(':') != std::string::npos ? "[" + host + "]" : host) + ":" + std::to_string(bound);
   return bound;
